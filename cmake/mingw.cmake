@@ -1,0 +1,16 @@
+# Cross toolchain for the Windows builds; include after setting TESMAR_MINGW_ARCH.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR ${TESMAR_MINGW_ARCH})
+set(triple ${TESMAR_MINGW_ARCH}-w64-mingw32)
+set(CMAKE_C_COMPILER ${triple}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${triple}-g++-posix)
+set(CMAKE_RC_COMPILER ${triple}-windres)
+set(TESMAR_WIN_DEPS ${CMAKE_CURRENT_LIST_DIR}/../build/deps/${TESMAR_MINGW_ARCH})
+set(CMAKE_FIND_ROOT_PATH /usr/${triple} ${TESMAR_WIN_DEPS})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# zlib goes into the DLL statically, never as a zlib1.dll import.
+set(ZLIB_LIBRARY /usr/${triple}/lib/libz.a CACHE FILEPATH "")
+set(ZLIB_INCLUDE_DIR /usr/${triple}/include CACHE PATH "")

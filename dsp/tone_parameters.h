@@ -1,0 +1,25 @@
+// Processing parameters: written by the window thread, read by the playback
+// thread without a lock. Each field is a relaxed atomic so a reader sees a
+// whole old or new value, never a torn one.
+#pragma once
+#include <atomic>
+
+struct ToneParameters {
+  std::atomic<double> bass_freq;
+  std::atomic<double> bass;
+  std::atomic<double> treb_freq;
+  std::atomic<double> treb;
+  std::atomic<double> preamp;
+  std::atomic<double> vbass_freq;
+  std::atomic<double> vbass_phase_step;
+  std::atomic<double> vbass_gain;
+  std::atomic<int> vbass_enable;
+};
+
+static_assert(std::atomic<double>::is_always_lock_free, "the audio thread must never wait");
+static_assert(std::atomic<int>::is_always_lock_free, "the audio thread must never wait");
+
+extern ToneParameters tone_parameters;
+
+// Maps a slider percentage to the parameter with that number (1..7); other numbers are ignored.
+void set_tone_parameter(int number, int percent);

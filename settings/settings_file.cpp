@@ -1,0 +1,36 @@
+#include "settings/settings_file.h"
+
+#include <windows.h>
+
+#include "host/module_handles.h"
+#include "settings/settings_rules.h"
+
+namespace {
+const char section[] = "dsp_tesmar";
+
+bool have_settings_file() { return settings_path[0] != '\0'; }
+}  // namespace
+
+void build_settings_path() {
+  char module_file_name[settings_path_size];
+  const DWORD length = GetModuleFileNameA(module_instance, module_file_name, sizeof module_file_name);
+  if (length >= sizeof module_file_name) {
+    // The name was cut short: its directory is unknown, so keep no settings.
+    settings_path[0] = '\0';
+    return;
+  }
+  module_file_name[length] = '\0';
+  make_settings_path(settings_path, settings_path_size, module_file_name);
+}
+
+int read_setting(const char* key, int default_value) {
+  if (!have_settings_file()) return default_value;
+  return static_cast<int>(GetPrivateProfileIntA(section, key, default_value, settings_path));
+}
+
+void write_setting(const char* key, int value) {
+  if (!have_settings_file()) return;
+  char text[16];
+  wsprintfA(text, "%d", value);
+  WritePrivateProfileStringA(section, key, text, settings_path);
+}
