@@ -1,0 +1,58 @@
+#include "ui/about_window.h"
+
+#include <new>
+
+#include "host/module_handles.h"
+#include "resources/resource_ids.h"
+#include "surfaces/blit.h"
+#include "surfaces/png_resource.h"
+
+LICE_SysBitmap* about_surface = nullptr;
+LICE_MemBitmap* about_image = nullptr;
+
+namespace {
+void create_window(HWND window) {
+  about_window = window;
+  about_surface = new (std::nothrow) LICE_SysBitmap(about_window_width, about_window_height);
+  SetWindowPos(window, HWND_TOP, 0, 0, about_window_width, about_window_height,
+               SWP_NOMOVE | SWP_NOOWNERZORDER);
+  about_image = load_png_resource(IDP_ABOUT_PANEL);
+}
+
+void paint_window(HWND window) {
+  PAINTSTRUCT paint;
+  HDC screen = BeginPaint(window, &paint);
+  draw_image(about_surface, about_image, 0, 0, about_window_width, about_window_height, 1.0f);
+  // Without a surface there is nothing to copy; the paint only validates.
+  if (about_surface && about_surface->device_context()) {
+    BitBlt(screen, 0, 0, about_window_width, about_window_height, about_surface->device_context(),
+           0, 0, SRCCOPY);
+  }
+  EndPaint(window, &paint);
+}
+
+void hide_window() {
+  ReleaseCapture();
+  ShowWindow(about_window, SW_HIDE);
+}
+
+void destroy_window() {
+  ShowWindow(about_window, SW_HIDE);
+  delete about_image;
+  about_image = nullptr;
+  delete about_surface;
+  about_surface = nullptr;
+}
+}  // namespace
+
+INT_PTR CALLBACK about_window_proc(HWND window, UINT message, WPARAM, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: create_window(window); return FALSE;
+    case WM_PAINT: paint_window(window); return TRUE;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: hide_window(); return TRUE;
+    case WM_DESTROY: destroy_window(); return TRUE;
+    default: return FALSE;
+  }
+}

@@ -1,0 +1,15 @@
+// The about panel: one image in a frameless window, hidden again by the next
+// mouse press that its capture brings it.
+#pragma once
+#include <windows.h>
+
+#include "surfaces/lice_mem_bitmap.h"
+#include "surfaces/lice_sys_bitmap.h"
+
+constexpr int about_window_width = 147;
+constexpr int about_window_height = 171;
+
+extern LICE_SysBitmap* about_surface;
+extern LICE_MemBitmap* about_image;
+
+INT_PTR CALLBACK about_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

@@ -1,0 +1,55 @@
+#include "ui/button.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "host/module_handles.h"
+#include "surfaces/blit.h"
+
+const char donation_address[] = "https://tesmar.example/donate";
+
+void draw_whole_image(LICE_IBitmap* target, LICE_MemBitmap* image, int x, int y) {
+  if (!image) return;
+  const BlitRect whole = {0, 0, image->width(), image->height()};
+  blit(target, image, x, y, &whole, 1.0f, blit_copy_by_alpha);
+}
+
+Button::Button(LICE_MemBitmap* normal, LICE_MemBitmap* pressed_look)
+    : normal_image(normal), pressed_image(pressed_look) {
+  width = normal ? normal->width() : 0;
+  height = normal ? normal->height() : 0;
+}
+
+void Button::mouse_down(int, int) {
+  pressed = true;
+  invalidate_main_window();
+}
+
+void Button::mouse_up(int, int) {
+  // The action runs before the button is drawn released.
+  if (pressed) on_click();
+  pressed = false;
+  invalidate_main_window();
+}
+
+void Button::mouse_leave(unsigned) {
+  pressed = false;
+  invalidate_main_window();
+}
+
+void Button::draw(LICE_IBitmap* target) {
+  draw_whole_image(target, pressed ? pressed_image : normal_image, x, y);
+}
+
+void Button::on_click() {}
+
+void CloseButton::on_click() { SendMessageW(main_window, WM_CLOSE, 0, 0); }
+
+void DonateButton::on_click() {
+  ShellExecuteA(nullptr, "open", donation_address, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void AboutButton::on_click() {
+  ShowWindow(about_window, SW_SHOW);
+  SetCapture(about_window);
+}

@@ -1,0 +1,35 @@
+#include "ui/ebs_button.h"
+
+#include "dsp/tone_parameters.h"
+#include "ui/button.h"
+#include "ui/skin_images.h"
+
+EBSButton::EBSButton()
+    : on_image(image_ebs_on), pressed_image(image_ebs_pressed), off_image(image_ebs_off) {
+  width = on_image ? on_image->width() : 0;
+  height = on_image ? on_image->height() : 0;
+}
+
+void EBSButton::mouse_down(int, int) {
+  pressed = true;
+  invalidate_main_window();
+}
+
+void EBSButton::mouse_up(int, int) {
+  if (pressed) {
+    on = !on;
+    tone_parameters.vbass_enable.store(on ? 1 : 0, std::memory_order_relaxed);
+  }
+  pressed = false;
+  invalidate_main_window();
+}
+
+void EBSButton::mouse_leave(unsigned) {
+  pressed = false;
+  invalidate_main_window();
+}
+
+void EBSButton::draw(LICE_IBitmap* target) {
+  LICE_MemBitmap* image = pressed ? pressed_image : on ? on_image : off_image;
+  draw_whole_image(target, image, x, y);
+}

@@ -1,0 +1,151 @@
+#include "ui/main_window.h"
+
+#include <new>
+
+#include "dsp/tone_parameters.h"
+#include "host/module_handles.h"
+#include "settings/settings_file.h"
+#include "settings/settings_rules.h"
+#include "surfaces/blit.h"
+#include "ui/button.h"
+#include "ui/ebs_button.h"
+#include "ui/mouse_router.h"
+#include "ui/skin_images.h"
+
+LICE_SysBitmap* back_buffer = nullptr;
+ControlList* control_list = nullptr;
+Slider* sliders[7] = {};
+
+namespace {
+constexpr int slider_x = 62;
+constexpr int slider_y[7] = {40, 68, 98, 127, 157, 205, 231};
+constexpr int list_grow_by = 1024;
+
+// The order in which destruction stores the slider percentages, by parameter number.
+constexpr int slider_write_order[7] = {2, 4, 5, 1, 3, 6, 7};
+
+void add_control(Component* control) {
+  // A control the list cannot take would otherwise be lost.
+  if (control && !control_list->add(control)) delete control;
+}
+
+template <class ButtonClass>
+void add_button(LICE_MemBitmap* normal, LICE_MemBitmap* pressed, int x, int y) {
+  auto* button = new (std::nothrow) ButtonClass(normal, pressed);
+  if (button) button->set_position(x, y);
+  add_control(button);
+}
+
+void create_window(HWND window) {
+  main_window = window;
+  dragging_window = false;
+  capture_slider = nullptr;
+
+  load_skin_images();
+  back_buffer = new (std::nothrow) LICE_SysBitmap(main_window_width, main_window_height);
+  SetWindowPos(window, nullptr, 0, 0, main_window_width, main_window_height,
+               SWP_NOMOVE | SWP_NOOWNERZORDER);
+
+  control_list = new (std::nothrow) ControlList(list_grow_by);
+  hover_control = nullptr;
+  if (!control_list) return;  // no controls at all; painting shows the background alone
+
+  for (int i = 0; i < 7; ++i) {
+    sliders[i] = new (std::nothrow) Slider(i + 1);
+    if (sliders[i]) sliders[i]->set_position(slider_x, slider_y[i]);
+  }
+  for (Slider*& slider : sliders) {
+    if (slider && !control_list->add(slider)) {
+      delete slider;
+      slider = nullptr;
+    }
+  }
+
+  for (int i = 0; i < 7; ++i) {
+    const int percent = read_setting(slider_settings[i].key, slider_settings[i].default_percent);
+    set_tone_parameter(i + 1, percent);
+    if (sliders[i]) sliders[i]->position = position_from_percent(percent);
+  }
+  const int ebs_flag = read_setting("vbass_enable", 1);
+  tone_parameters.vbass_enable.store(ebs_flag, std::memory_order_relaxed);
+
+  add_button<CloseButton>(image_close, image_close_pressed, 185, 8);
+  add_button<AboutButton>(image_about, image_about_pressed, 7, 8);
+  auto* toggle = new (std::nothrow) EBSButton();
+  if (toggle) {
+    toggle->set_position(8, 183);
+    toggle->on = ebs_flag != 0;
+  }
+  add_control(toggle);
+  add_button<DonateButton>(image_donate, image_donate_pressed, 23, 8);
+
+  invalidate_main_window();
+}
+
+void paint_window(HWND window) {
+  PAINTSTRUCT paint;
+  HDC screen = BeginPaint(window, &paint);
+  draw_image(back_buffer, image_background, 0, 0, main_window_width, main_window_height, 1.0f);
+  if (control_list) {
+    for (int i = 0; i < control_list->count(); ++i) {
+      if (Component* control = control_list->get(i)) control->draw(back_buffer);
+    }
+  }
+  if (back_buffer && back_buffer->device_context()) {
+    BitBlt(screen, 0, 0, main_window_width, main_window_height, back_buffer->device_context(), 0,
+           0, SRCCOPY);
+  }
+  EndPaint(window, &paint);
+}
+
+void close_window() {
+  ShowWindow(main_window, SW_HIDE);
+  write_setting("gui", 0);
+}
+
+void save_settings() {
+  for (int parameter : slider_write_order) {
+    const Slider* slider = sliders[parameter - 1];
+    // A slider that could not be created keeps its stored value untouched.
+    if (slider) write_setting(slider_settings[parameter - 1].key, percent_from_position(slider->position));
+  }
+  write_setting("vbass_enable", tone_parameters.vbass_enable.load(std::memory_order_relaxed));
+  RECT rect;
+  if (GetWindowRect(main_window, &rect)) {
+    write_setting("x", rect.left);
+    write_setting("y", rect.top);
+  }
+}
+
+void destroy_window() {
+  ShowWindow(main_window, SW_HIDE);
+  save_settings();
+  release_skin_images();
+  delete back_buffer;
+  back_buffer = nullptr;
+  // The list deletes the controls; nothing may reach them afterwards.
+  delete control_list;
+  control_list = nullptr;
+  hover_control = nullptr;
+  capture_slider = nullptr;
+  for (Slider*& slider : sliders) slider = nullptr;
+}
+}  // namespace
+
+INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  // Pointer coordinates are unsigned 16-bit: left of or above the window
+  // during a capture reads as 32768 or more.
+  const int x = LOWORD(lparam);
+  const int y = HIWORD(lparam);
+  switch (message) {
+    case WM_INITDIALOG: create_window(window); return FALSE;
+    case WM_PAINT: paint_window(window); return TRUE;
+    case WM_ERASEBKGND: return TRUE;
+    case WM_CLOSE: close_window(); return TRUE;
+    case WM_DESTROY: destroy_window(); return TRUE;
+    case WM_MOUSEMOVE: route_mouse_move(x, y, static_cast<unsigned>(wparam)); return TRUE;
+    case WM_LBUTTONDOWN: route_mouse_down(x, y); return TRUE;
+    case WM_LBUTTONUP: route_mouse_up(x, y); return TRUE;
+    default: return FALSE;
+  }
+}

@@ -1,0 +1,18 @@
+// The skinned main window: background, seven sliders, the EBS toggle and
+// three small buttons, composed in an off-screen surface on every paint.
+#pragma once
+#include <windows.h>
+
+#include "surfaces/lice_sys_bitmap.h"
+#include "ui/control_list.h"
+#include "ui/slider.h"
+
+constexpr int main_window_width = 202;
+constexpr int main_window_height = 259;
+
+extern LICE_SysBitmap* back_buffer;
+extern ControlList* control_list;
+// Each slider by parameter number - 1; the settings writer reads positions through them.
+extern Slider* sliders[7];
+
+INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

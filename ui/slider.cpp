@@ -1,0 +1,70 @@
+#include "ui/slider.h"
+
+#include <windows.h>
+
+#include <climits>
+
+#include "dsp/tone_parameters.h"
+#include "host/module_handles.h"
+#include "settings/settings_rules.h"
+#include "surfaces/blit.h"
+#include "ui/skin_images.h"
+
+Slider* capture_slider = nullptr;
+
+int slider_value(int position) { return percent_from_position(position); }
+
+Slider::Slider(int parameter_number) : parameter(parameter_number) {
+  width = travel + knob_width;
+  height = knob_height;
+}
+
+void Slider::move_to(int new_position) {
+  position = new_position;
+  set_tone_parameter(parameter, slider_value(position));
+  invalidate_main_window();
+}
+
+void Slider::mouse_down(int px, int) {
+  capture_slider = this;
+  last_x = px;
+  SetCapture(main_window);
+  // The knob covers 16 columns here, both ends inclusive: a press there grabs it where it is.
+  const long long knob_left = static_cast<long long>(x) + position;
+  if (knob_left <= px && px <= knob_left + knob_width) return;
+  const long long r = static_cast<long long>(px) - x;
+  if (r < knob_width) {
+    move_to(0);
+  } else if (r > travel) {
+    move_to(travel);
+  } else {
+    move_to(static_cast<int>(r) - knob_width / 2);  // centre the knob on the pointer
+  }
+}
+
+void Slider::mouse_move(int, int, unsigned) {
+  if (capture_slider != this) return;
+  // The message may be stale; the pointer itself says where the drag stands.
+  POINT cursor;
+  GetCursorPos(&cursor);
+  ScreenToClient(main_window, &cursor);
+  const long long n = static_cast<long long>(position) + cursor.x - last_x;
+  // Out of the track: drop the step so the knob keeps its distance to the pointer.
+  if (n < 0 || n > travel) return;
+  last_x = cursor.x;
+  move_to(static_cast<int>(n));
+}
+
+void Slider::mouse_up(int, int) {
+  capture_slider = nullptr;
+  ReleaseCapture();
+}
+
+void Slider::draw(LICE_IBitmap* target) {
+  const BlitRect knob = {0, 0, knob_width, knob_height};
+  long long knob_x = static_cast<long long>(x) + position;
+  // A stored percentage far out of range puts the knob off the surface; keep it there.
+  if (knob_x > INT_MAX) knob_x = INT_MAX;
+  if (knob_x < INT_MIN) knob_x = INT_MIN;
+  blit(target, image_knob, static_cast<int>(knob_x), y, &knob, 1.0f, blit_copy_by_alpha);
+}

@@ -1,0 +1,30 @@
+// A horizontal slider: a 15-pixel knob travelling 112 pixels, driving one
+// processing parameter (1..7).
+#pragma once
+#include "ui/component.h"
+
+class Slider : public Component {
+ public:
+  static constexpr int travel = 112;
+  static constexpr int knob_width = 15;
+  static constexpr int knob_height = 10;
+
+  explicit Slider(int parameter);
+  void mouse_down(int x, int y) override;
+  void mouse_up(int x, int y) override;
+  void mouse_move(int x, int y, unsigned keys) override;
+  void draw(LICE_IBitmap* target) override;
+
+  int last_x = 0;    // client x of the pointer at the grab or the last accepted step
+  int position = 0;  // knob offset from x; 0..112 once moved, anything when loaded
+  int parameter;
+
+ private:
+  void move_to(int new_position);
+};
+
+// The slider holding the mouse, or none.
+extern Slider* capture_slider;
+
+// Value of a knob position: position / 112 * 100, truncated.
+int slider_value(int position);
