@@ -1,0 +1,149 @@
+#include "surfaces/png_decode.h"
+
+#include <png.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// libpng's read cursor over the encoded bytes.
+struct PngMemorySource {
+  const unsigned char* cursor;
+  int remaining;
+};
+
+// Hands libpng the next bytes. A read past the end yields zeros; libpng's own
+// checks on them then end decoding with an error.
+void read_png_from_memory(png_structp decoder, png_bytep buffer, png_size_t length) {
+  PngMemorySource* source = static_cast<PngMemorySource*>(png_get_io_ptr(decoder));
+  std::memset(buffer, 0, length);
+  size_t n = length < static_cast<size_t>(source->remaining) ? length
+                                                              : static_cast<size_t>(source->remaining);
+  std::memcpy(buffer, source->cursor, n);
+  source->cursor += n;
+  source->remaining -= static_cast<int>(n);
+}
+
+// Deflate expands its input by at most 1032 times, so image data that would
+// need more than that from the bytes left cannot be complete. Refusing it up
+// front keeps a few hostile bytes from claiming a huge surface.
+bool could_hold_image(png_structp decoder, png_infop info, const PngMemorySource& source) {
+  uint64_t bits = uint64_t{png_get_image_width(decoder, info)} * png_get_image_height(decoder, info) *
+                  png_get_bit_depth(decoder, info) * png_get_channels(decoder, info);
+  return bits / 8 <= uint64_t(source.remaining) * 1032 + 1024;
+}
+
+// Asks libpng for rows of four bytes per pixel: alpha first, then red, green,
+// blue. Every colour type ends up there; palette, grey and tRNS images are
+// expanded rather than left in layouts the surfaces cannot hold.
+void request_argb(png_structp decoder, png_infop info) {
+  int color_type = png_get_color_type(decoder, info);
+  int bit_depth = png_get_bit_depth(decoder, info);
+  bool has_alpha = (color_type & PNG_COLOR_MASK_ALPHA) != 0;
+  if (color_type == PNG_COLOR_TYPE_PALETTE) {
+    png_set_palette_to_rgb(decoder);
+  }
+  if (color_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8) {
+    png_set_expand_gray_1_2_4_to_8(decoder);
+  }
+  if (png_get_valid(decoder, info, PNG_INFO_tRNS)) {
+    png_set_tRNS_to_alpha(decoder);
+    has_alpha = true;
+  }
+  if (bit_depth == 16) {
+    png_set_strip_16(decoder);
+  }
+  if (bit_depth < 8) {
+    png_set_packing(decoder);
+  }
+  if (!(color_type & PNG_COLOR_MASK_COLOR)) {
+    png_set_gray_to_rgb(decoder);
+  }
+  if (has_alpha) {
+    png_set_swap_alpha(decoder);
+  } else {
+    png_set_filler(decoder, 0xff, PNG_FILLER_BEFORE);
+  }
+  png_set_interlace_handling(decoder);
+  png_read_update_info(decoder, info);
+}
+
+// A, R, G, B in memory becomes B, G, R, A: the surfaces' pixel format.
+void reverse_bytes(LICE_MemBitmap* surface) {
+  for (int y = 0; y < surface->height(); ++y) {
+    uint8_t* p = reinterpret_cast<uint8_t*>(surface->pixels() + static_cast<ptrdiff_t>(y) * surface->row_stride());
+    for (int x = 0; x < surface->width(); ++x, p += 4) {
+      uint8_t a = p[0], r = p[1], g = p[2], b = p[3];
+      p[0] = b;
+      p[1] = g;
+      p[2] = r;
+      p[3] = a;
+    }
+  }
+}
+
+}  // namespace
+
+LICE_MemBitmap* decode_png(const unsigned char* data, int size) {
+  if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
+    return nullptr;
+  }
+  PngMemorySource source{data, size};
+
+  png_structp decoder = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!decoder) {
+    return nullptr;
+  }
+  png_infop info = png_create_info_struct(decoder);
+  if (!info) {
+    png_destroy_read_struct(&decoder, nullptr, nullptr);
+    return nullptr;
+  }
+
+  // libpng reports errors by jumping back here, past every frame in between:
+  // from now on only plain pointers are held, and the ones that change are
+  // volatile so the error branch sees their latest values.
+  LICE_MemBitmap* volatile surface = nullptr;
+  png_bytep* volatile rows = nullptr;
+  if (setjmp(png_jmpbuf(decoder))) {
+    png_destroy_read_struct(&decoder, &info, nullptr);
+    delete surface;
+    std::free(rows);
+    return nullptr;
+  }
+
+  png_set_read_fn(decoder, &source, read_png_from_memory);
+  png_read_info(decoder, info);
+  png_uint_32 width = png_get_image_width(decoder, info);
+  png_uint_32 height = png_get_image_height(decoder, info);
+  if (!could_hold_image(decoder, info, source)) {
+    png_error(decoder, "image data too short for its size");
+  }
+  request_argb(decoder, info);
+  if (png_get_rowbytes(decoder, info) != size_t{width} * 4) {
+    png_error(decoder, "unexpected row layout");
+  }
+
+  surface = new (std::nothrow) LICE_MemBitmap(static_cast<int>(width), static_cast<int>(height));
+  if (!surface || !surface->pixels()) {
+    png_error(decoder, "out of memory for the surface");
+  }
+  rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
+  if (!rows) {
+    png_error(decoder, "out of memory for the row table");
+  }
+  for (png_uint_32 y = 0; y < height; ++y) {
+    rows[y] = reinterpret_cast<png_bytep>(surface->pixels() + static_cast<ptrdiff_t>(y) * surface->row_stride());
+  }
+  png_read_image(decoder, rows);
+  png_destroy_read_struct(&decoder, &info, nullptr);
+
+  LICE_MemBitmap* result = surface;
+  std::free(rows);
+  reverse_bytes(result);
+  return result;
+}
