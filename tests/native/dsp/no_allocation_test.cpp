@@ -1,0 +1,99 @@
+// The processor runs on the player's playback thread: it must never reach the
+// heap. This binary replaces the global allocation functions with counting ones.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "processor_fixture.h"
+
+namespace {
+std::atomic<long> heap_calls{0};
+}
+
+void* operator new(std::size_t size) {
+  ++heap_calls;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept {
+  ++heap_calls;
+  std::free(p);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// C allocation too: glibc exposes its own entry points, so these can forward.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+void* malloc(std::size_t size) {
+  ++heap_calls;
+  return __libc_malloc(size);
+}
+void* calloc(std::size_t n, std::size_t size) {
+  ++heap_calls;
+  return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t size) {
+  ++heap_calls;
+  return __libc_realloc(p, size);
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+  ++heap_calls;
+  return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+  ++heap_calls;
+  *out = __libc_memalign(alignment, size);
+  return *out ? 0 : 12;
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+  ++heap_calls;
+  return __libc_memalign(alignment, size);
+}
+void free(void* p) {
+  ++heap_calls;
+  __libc_free(p);
+}
+}
+#define TESMAR_COUNTS_C_HEAP 1
+#endif
+
+namespace {
+
+using ProcessorHeap = ProcessorTest;
+
+TEST_F(ProcessorHeap, CountingHooksSeeAllocations) {
+  const long before = heap_calls;
+  std::vector<int>* v = new std::vector<int>(100);
+  delete v;
+#ifdef TESMAR_COUNTS_C_HEAP
+  std::free(std::malloc(16));
+  EXPECT_GE(heap_calls - before, 6);
+#else
+  EXPECT_GE(heap_calls - before, 4);
+#endif
+}
+
+TEST_F(ProcessorHeap, ModifySamplesNeverTouchesTheHeap) {
+  std::vector<short> block(2 * 8192);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<short>((i * 7919) % 65536);
+  for (int ebs : {0, 1}) {
+    tone_parameters.vbass_enable = ebs;
+    const long before = heap_calls;
+    for (int frames : {1, 64, 576, 8192}) modify_samples(nullptr, block.data(), frames, 16, 2, 44100);
+    modify_samples(nullptr, block.data(), 576, 8, 2, 44100);
+    EXPECT_EQ(heap_calls - before, 0) << "EBS " << ebs;
+  }
+}
+
+}  // namespace
