@@ -1,0 +1,23 @@
+// The commands of dsp_host, the stand-in for the player.
+#pragma once
+#include <string>
+
+struct HostOptions {
+  std::string command;
+  std::string in;
+  std::string out;
+  std::string plugin;  // empty: dsp_tesmar.dll beside the program
+  int block_frames = 576;
+  bool realtime = false;
+  unsigned seed = 1;
+  bool quick = false;
+};
+
+constexpr int exit_no_plugin = 1;  // the plug-in cannot be loaded
+constexpr int exit_bad_input = 2;  // bad usage, input or output file
+
+// Offline: every block through the module on this one thread.
+int run_process(const HostOptions& options);
+// Like a playing player: windows on this thread, blocks on a playback thread,
+// "configure" and "quit" lines read from standard input.
+int run_play(const HostOptions& options);

@@ -1,0 +1,65 @@
+// dsp_host: loads the DSP plug-in as the player does and runs audio through it.
+//
+//   dsp_host process IN.wav OUT.wav [--plugin DLL] [--block-frames N]
+//   dsp_host play IN.wav OUT.wav [--plugin DLL] [--block-frames N] [--realtime]
+//   dsp_host validate [--plugin DLL] [--seed N] [--quick]
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/dsp_host/host_commands.h"
+
+namespace {
+
+const char usage[] =
+    "usage: dsp_host process IN.wav OUT.wav [--plugin DLL] [--block-frames N]\n"
+    "       dsp_host play IN.wav OUT.wav [--plugin DLL] [--block-frames N] [--realtime]\n";
+
+int bad_usage(const std::string& problem) {
+  std::fprintf(stderr, "dsp_host: %s\n%s", problem.c_str(), usage);
+  return exit_bad_input;
+}
+
+bool parse_number(const std::string& text, long long low, long long high, long long& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (*end || v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return bad_usage("no command");
+  HostOptions o;
+  o.command = argv[1];
+  const bool plays = o.command == "process" || o.command == "play";
+  if (!plays) return bad_usage("unknown command '" + o.command + "'");
+
+  std::vector<std::string> files;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    long long v = 0;
+    if (arg == "--plugin" && has_value) {
+      o.plugin = argv[++i];
+    } else if (arg == "--block-frames" && has_value) {
+      if (!parse_number(argv[++i], 1, 1 << 20, v)) return bad_usage("--block-frames takes 1 to 1048576");
+      o.block_frames = static_cast<int>(v);
+    } else if (arg == "--realtime" && o.command == "play") {
+      o.realtime = true;
+    } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+      return bad_usage("unknown or incomplete option '" + arg + "'");
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.size() != 2) return bad_usage(o.command + " takes IN.wav and OUT.wav");
+  o.in = files[0];
+  o.out = files[1];
+  return o.command == "process" ? run_process(o) : run_play(o);
+}
