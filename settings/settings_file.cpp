@@ -12,10 +12,12 @@ bool have_settings_file() { return settings_path[0] != '\0'; }
 }  // namespace
 
 void build_settings_path() {
-  char module_file_name[settings_path_size];
+  // Room for a name longer than the path buffer: when only the file name part
+  // is too long, the directory still fits and the settings still work.
+  char module_file_name[4 * settings_path_size];
   const DWORD length = GetModuleFileNameA(module_instance, module_file_name, sizeof module_file_name);
   if (length >= sizeof module_file_name) {
-    // The name was cut short: its directory is unknown, so keep no settings.
+    // The name was cut short: the directory is unknown, so keep no settings.
     settings_path[0] = '\0';
     return;
   }

@@ -1,0 +1,76 @@
+#include "settings/settings_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+namespace {
+std::string path_for(const std::string& module_file_name, int path_size = 260) {
+  char path[260];
+  std::fill(path, path + sizeof path, 'x');
+  if (!make_settings_path(path, path_size, module_file_name.c_str())) return "(none: " + std::string(path) + ")";
+  return path;
+}
+}  // namespace
+
+TEST(SettingsPath, CutsAtTheLastBackslash) {
+  const struct {
+    const char* module_file_name;
+    const char* path;
+  } cases[] = {
+      {"D:\\Host\\Plugins\\effect.dll", "D:\\Host\\Plugins\\plugin.ini"},
+      {"effect.dll", "\\plugin.ini"},
+      {"", "\\plugin.ini"},
+      // A backslash only at the very start does not count: the name is cut to nothing.
+      {"\\effect.dll", "\\plugin.ini"},
+      {"C:\\effect.dll", "C:\\plugin.ini"},
+      {"\\\\server\\share\\a\\effect.dll", "\\\\server\\share\\a\\plugin.ini"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(path_for(c.module_file_name), c.path) << c.module_file_name;
+}
+
+TEST(SettingsPath, ADirectoryTooLongForTheBufferGivesNoPath) {
+  // 248 characters of directory plus "\plugin.ini" and its NUL fill 260 bytes exactly.
+  const std::string fits(248, 'd');
+  EXPECT_EQ(path_for(fits + "\\effect.dll"), fits + "\\plugin.ini");
+  EXPECT_EQ(path_for(fits + "d\\effect.dll"), "(none: )");
+  EXPECT_EQ(path_for(std::string(5000, 'd') + "\\effect.dll"), "(none: )");
+  // A long file name does not matter once it is cut away.
+  EXPECT_EQ(path_for("C:\\" + std::string(600, 'f')), "C:\\plugin.ini");
+}
+
+TEST(SettingsConversions, PercentAndPositionTruncateTowardZero) {
+  const struct {
+    int percent;
+    int position;
+    int written_back;
+  } cases[] = {
+      {83, 92, 82}, {25, 28, 25}, {0, 0, 0},     {47, 52, 46},    {70, 78, 69},  {17, 19, 16},
+      {100, 112, 100}, {50, 56, 50}, {150, 168, 150}, {-10, -11, -9}, {1, 1, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(position_from_percent(c.percent), c.position) << c.percent;
+    EXPECT_EQ(percent_from_position(c.position), c.written_back) << c.percent;
+  }
+}
+
+TEST(SettingsConversions, PositionsBeyondTheIntRangeSaturate) {
+  EXPECT_EQ(position_from_percent(INT_MAX), INT_MAX);
+  EXPECT_EQ(position_from_percent(INT_MIN), INT_MIN);
+  // The largest percentage whose position still fits.
+  EXPECT_EQ(position_from_percent(1917396114), 2147483647);
+  EXPECT_EQ(position_from_percent(1917396115), INT_MAX);
+  EXPECT_EQ(percent_from_position(INT_MAX), 1917396113);
+  EXPECT_EQ(percent_from_position(INT_MIN), -1917396114);
+}
+
+TEST(SettingsDefaults, SevenSliderKeysInParameterOrder) {
+  const char* keys[] = {"bass_freq", "bass", "treb_freq", "treb", "preamp", "vbass_freq", "vbass_gain"};
+  const int defaults[] = {83, 25, 0, 47, 70, 17, 47};
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_STREQ(slider_settings[i].key, keys[i]);
+    EXPECT_EQ(slider_settings[i].default_percent, defaults[i]);
+  }
+}

@@ -1,0 +1,97 @@
+#include "settings/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include "dsp/tone_parameters.h"
+#include "tests/windows/settings/settings_fixture.h"
+
+namespace {
+using Lines = std::vector<std::string>;
+
+const Lines first_run_lines = {
+    "bass=25",      "treb=46",        "preamp=69",      "bass_freq=82", "treb_freq=0",
+    "vbass_freq=16", "vbass_gain=46", "vbass_enable=1", "x=0",          "y=0",
+};
+}  // namespace
+
+TEST(SettingsFile, MissingFileOrKeyGivesTheDefault) {
+  TempSettings settings;
+  EXPECT_EQ(read_setting("bass", 25), 25);
+  EXPECT_EQ(read_setting("gui", 1), 1);
+  EXPECT_FALSE(settings.exists()) << "reading must not create the file";
+  settings.write_text("[dsp_tesmar]\r\nbass=7\r\n");
+  EXPECT_EQ(read_setting("bass", 25), 7);
+  EXPECT_EQ(read_setting("treb", 47), 47);
+}
+
+TEST(SettingsFile, ValuesAreDecimalTextAndOtherSectionsStay) {
+  TempSettings settings;
+  settings.write_text("[player]\r\nvolume=abc\r\n[dsp_tesmar]\r\nbass=10\r\n[other]\r\nbass=3\r\n");
+  write_setting("bass", -10);
+  write_setting("x", 2147483647);
+  write_setting("y", -2147483647 - 1);
+  EXPECT_EQ(settings.section_lines(), (Lines{"bass=-10", "x=2147483647", "y=-2147483648"}));
+  EXPECT_EQ(settings.lines_of("player"), Lines{"volume=abc"});
+  EXPECT_EQ(settings.lines_of("other"), Lines{"bass=3"});
+  EXPECT_EQ(read_setting("bass", 25), -10);
+  EXPECT_EQ(read_setting("y", 0), -2147483647 - 1);
+}
+
+TEST(SettingsFile, NoUsablePathReadsDefaultsAndWritesNothing) {
+  TempSettings settings;
+  settings.write_text("[dsp_tesmar]\r\nbass=7\r\n");
+  const char saved = settings_path[0];
+  settings_path[0] = '\0';  // what an overlong directory leaves
+  EXPECT_EQ(read_setting("bass", 25), 25);
+  write_setting("bass", 99);
+  settings_path[0] = saved;
+  EXPECT_EQ(settings.section_lines(), Lines{"bass=7"});
+}
+
+TEST(SettingsFile, FirstRunWritesTheTenKeysInOrderAndNoGui) {
+  TempSettings settings;
+  {
+    TestMainWindow window;
+    ASSERT_TRUE(window.handle());
+    EXPECT_FALSE(settings.exists()) << "creation only reads";
+  }
+  EXPECT_EQ(settings.section_lines(), first_run_lines);
+}
+
+TEST(SettingsFile, OutOfRangeValuesAreTakenAsTheyStand) {
+  TempSettings settings;
+  settings.write_text(
+      "[dsp_tesmar]\r\nbass=150\r\ntreb=-10\r\nvbass_enable=5\r\npreamp=abc\r\nvbass_gain=100\r\n");
+  {
+    TestMainWindow window;
+    ASSERT_TRUE(window.handle());
+    EXPECT_EQ(sliders[1]->position, 168);
+    EXPECT_EQ(tone_parameters.bass.load(), 10.5);
+    EXPECT_EQ(sliders[3]->position, -11);
+    EXPECT_DOUBLE_EQ(tone_parameters.treb.load(), -0.3);
+    EXPECT_EQ(tone_parameters.vbass_enable.load(), 5);
+    // Not a number: the profile functions read it as 0.
+    EXPECT_EQ(sliders[4]->position, 0);
+    EXPECT_EQ(tone_parameters.preamp.load(), 0.0);
+    EXPECT_EQ(sliders[6]->position, 112);
+  }
+  EXPECT_EQ(settings.section_lines(),
+            (Lines{"bass=150", "treb=-9", "vbass_enable=5", "preamp=0", "vbass_gain=100",
+                   "bass_freq=82", "treb_freq=0", "vbass_freq=16", "x=0", "y=0"}));
+}
+
+TEST(SettingsFile, SaturatedPositionsNeitherCrashNorWrap) {
+  TempSettings settings;
+  settings.write_text("[dsp_tesmar]\r\nbass=2147483647\r\ntreb=-2147483648\r\n");
+  {
+    TestMainWindow window;
+    ASSERT_TRUE(window.handle());
+    EXPECT_EQ(sliders[1]->position, 2147483647);
+    EXPECT_EQ(sliders[3]->position, -2147483647 - 1);
+    SendMessageW(window.handle(), WM_PAINT, 0, 0);  // knobs far off the surface
+  }
+  const Lines lines = settings.section_lines();
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "bass=1917396113");
+  EXPECT_EQ(lines[1], "treb=-1917396114");
+}
