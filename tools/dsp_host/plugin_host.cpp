@@ -39,6 +39,8 @@ std::string system_message(DWORD code) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.')) {
     s.pop_back();
   }
+  // Some messages name their subject as "%1"; the caller names the file already.
+  for (size_t at = s.find("%1"); at != std::string::npos; at = s.find("%1")) s.replace(at, 2, "it");
   return s.empty() ? "error " + std::to_string(code) : s;
 }
 

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# dsp_host process end to end with the real DLL under Wine:
+#   - 16-bit stereo output is bit-identical to the native renderer's (EBS off), and
+#     the same whatever the block size;
+#   - formats the plug-in does not process come back byte for byte;
+#   - bad usage and bad input exit 2, an unusable plug-in exits 1, and neither
+#     leaves an output file behind.
+# Usage: host_process.sh BIN_DIR   (the 64-bit tree's bin folder)
+set -uo pipefail
+bin=$(cd "$1" && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+native_bin=$(cd "$bin/../.." && pwd)/native/bin
+
+# One virtual display for every Wine start below.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+winpath() { local p=$1; echo "Z:${p//\//\\}"; }
+host() { "$root/cmake/wine-run.sh" "$bin/dsp_host.exe" "$@" 2>"$work/stderr"; }
+
+clip="$native_bin/demo_clip"
+[ -x "$clip" ] || { echo "FAIL: $clip is missing (build the native tree)"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The plug-in in a folder of its own, so its settings file is private to this test.
+mkdir "$work/plugin"
+cp "$bin/dsp_tesmar.dll" "$work/plugin/"
+printf '[dsp_tesmar]\r\nvbass_enable=0\r\n' >"$work/plugin/plugin.ini"
+cp "$work/plugin/plugin.ini" "$work/settings.ini"
+plugin=$(winpath "$work/plugin/dsp_tesmar.dll")
+
+# 3 s plus a few frames, so the last block is a short one.
+"$clip" "$work/stereo.wav" --frames 132301
+in=$(winpath "$work/stereo.wav")
+
+# --- processing ------------------------------------------------------------------
+if host process "$in" "$(winpath "$work/out576.wav")" --plugin "$plugin"; then
+  pass "process with the default block size"
+else
+  fail "process exited $?: $(cat "$work/stderr")"
+fi
+host process "$in" "$(winpath "$work/out331.wav")" --plugin "$plugin" --block-frames 331
+if cmp -s "$work/out576.wav" "$work/out331.wav"; then
+  pass "blocks of 331 frames give the same output as blocks of 576"
+else
+  fail "block size changes the output"
+fi
+if cmp -s "$work/stereo.wav" "$work/out576.wav"; then fail "16-bit stereo came back unprocessed"; fi
+
+render="$native_bin/tesmar-render"
+if [ ! -x "$render" ]; then
+  echo "SKIP: comparison with the native renderer: $render is not built yet"
+elif ! grep -q '^bass=' "$work/plugin/plugin.ini"; then
+  # The window code applies and stores the settings; without it the DLL runs on its load values.
+  echo "SKIP: comparison with the native renderer: the plug-in does not apply its settings file yet"
+elif ! "$render" "$work/stereo.wav" "$work/rendered.wav" --settings "$work/settings.ini" --ebs off; then
+  fail "tesmar-render failed on the same input"
+elif cmp -s "$work/rendered.wav" "$work/out576.wav"; then
+  pass "output is bit-identical to tesmar-render's"
+else
+  fail "output differs from tesmar-render's: $(cmp "$work/rendered.wav" "$work/out576.wav" | head -1)"
+fi
+
+# --- formats that pass through untouched -------------------------------------------
+for format in "8 1" "8 2" "24 2" "16 1" "16 6" "32 2"; do
+  set -- $format
+  name="pcm${1}x$2.wav"
+  "$clip" "$work/$name" --bits "$1" --channels "$2" --frames 4001
+  host process "$(winpath "$work/$name")" "$(winpath "$work/back-$name")" --plugin "$plugin" --block-frames 500
+  if cmp -s "$work/$name" "$work/back-$name"; then
+    pass "$1-bit $2-channel file comes back byte for byte"
+  else
+    fail "$1-bit $2-channel file changed"
+  fi
+done
+
+# --- failures --------------------------------------------------------------------
+printf 'just some text, not audio\n' >"$work/text.wav"
+printf 'RIFF\x04\x00\x00\x00AVI ' >"$work/avi.wav"
+cp "$work/stereo.wav" "$work/float.wav"
+printf '\x03\x00' | dd of="$work/float.wav" bs=1 seek=20 conv=notrunc status=none
+head -c 20000 "$work/stereo.wav" >"$work/truncated.wav"
+mkdir "$work/existing-dir"
+
+# expect CODE WHAT OUT ARGS...: the exit code, one line on stderr, and no output file.
+expect() {
+  local code=$1 what=$2 out=$3
+  shift 3
+  host "$@"
+  local got=$?
+  local lines
+  lines=$(grep -c . "$work/stderr")
+  if [ "$got" -ne "$code" ]; then
+    fail "$what: exit $got, expected $code ($(head -1 "$work/stderr"))"
+  elif [ "$lines" -lt 1 ]; then
+    fail "$what: nothing said on stderr"
+  elif [ -n "$out" ] && { [ -f "$out" ] || [ -e "$out.partial" ]; }; then
+    fail "$what: an output file was left behind"
+  else
+    pass "$what: exit $code, $(head -1 "$work/stderr")"
+  fi
+}
+o="$work/never.wav"
+wo=$(winpath "$o")
+expect 2 "missing input" "$o" process "$(winpath "$work/nothere.wav")" "$wo" --plugin "$plugin"
+expect 2 "not RIFF" "$o" process "$(winpath "$work/text.wav")" "$wo" --plugin "$plugin"
+expect 2 "RIFF but not WAVE" "$o" process "$(winpath "$work/avi.wav")" "$wo" --plugin "$plugin"
+expect 2 "not PCM" "$o" process "$(winpath "$work/float.wav")" "$wo" --plugin "$plugin"
+expect 2 "truncated data chunk" "$o" process "$(winpath "$work/truncated.wav")" "$wo" --plugin "$plugin"
+expect 2 "output folder missing" "$work/no/such/dir/x.wav" process "$in" "$(winpath "$work/no/such/dir/x.wav")" --plugin "$plugin"
+expect 2 "output is a folder" "" process "$in" "$(winpath "$work/existing-dir")" --plugin "$plugin"
+[ -e "$work/existing-dir.partial" ] && fail "output is a folder: temporary file left behind"
+expect 2 "no arguments" "" process
+expect 2 "zero block size" "$o" process "$in" "$wo" --block-frames 0 --plugin "$plugin"
+expect 2 "unknown command" "" mix "$in" "$wo"
+expect 1 "missing DLL" "$o" process "$in" "$wo" --plugin "$(winpath "$work/none/dsp_tesmar.dll")"
+expect 1 "DLL without the export" "$o" process "$in" "$wo" --plugin version.dll
+expect 1 "not a DLL" "$o" process "$in" "$wo" --plugin "$(winpath "$work/text.wav")"
+
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+echo "all checks passed"
