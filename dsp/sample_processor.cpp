@@ -1,10 +1,20 @@
 #include "dsp/sample_processor.h"
 
+#include <emmintrin.h>
+
+#include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 
 #include "dsp/tone_parameters.h"
 
+#ifndef __SSE2__
+#error "the audio path is written for SSE2 double arithmetic"
+#endif
+
 ProcessorState processor_state;
+unsigned long long silent_frames_skipped;
 
 namespace {
 constexpr double input_scale = 1.0 / 32768.0;
@@ -21,92 +31,247 @@ constexpr double bass_weight_with_ebs = 0.5;
 constexpr double phase_wrap = 6.28318;
 constexpr double preamp_factor = 10.0;
 
+// Two doubles side by side. Every lane operation is the same IEEE operation
+// the scalar formula performs, so pairing changes no result bit:
+//  - the bass and treble cascades share their form and input, so stage k of
+//    both runs in one register (lane 0 bass, lane 1 treble);
+//  - the two passes of a frame own separate smoother and level slots, so
+//    everything after the cascades runs for both passes at once (lane 0 the
+//    first pass, lane 1 the second), halving the divisions.
+using Pair = __m128d;
+
+inline Pair pair(double lane0, double lane1) { return _mm_set_pd(lane1, lane0); }
+inline Pair both(double x) { return _mm_set1_pd(x); }
+inline double lane0(Pair x) { return _mm_cvtsd_f64(x); }
+inline double lane1(Pair x) { return _mm_cvtsd_f64(_mm_unpackhi_pd(x, x)); }
+// `x > c ? c : x` and `x < c ? c : x`, operand order chosen so that the
+// instruction returns exactly what the comparison does, signed zeros included.
+inline Pair at_most(Pair x, Pair c) { return _mm_min_pd(c, x); }
+inline Pair at_least(Pair x, Pair c) { return _mm_max_pd(c, x); }
+inline Pair select(Pair mask, Pair if_set, Pair if_clear) {
+  return _mm_or_pd(_mm_and_pd(mask, if_set), _mm_andnot_pd(mask, if_clear));
+}
+
 // Parameters in force for one block; the window thread may change them between blocks.
 struct BlockParameters {
-  double bass_freq, bass, treb_freq, treb, vbass_gain, vbass_phase_step;
-  double hi, lo, gain;
+  Pair coefficients;  // bass_freq, treb_freq
+  Pair bass, treb, vbass_gain, hi, lo, gain;
+  double vbass_phase_step;
 };
 
-// Four one-pole low-pass stages, each fed by the one before; returns the last.
-inline double cascade(double (&lp)[4], double coefficient, double u) {
-  lp[0] += coefficient * (u - lp[0]);
-  lp[1] += coefficient * (lp[0] - lp[1]);
-  lp[2] += coefficient * (lp[1] - lp[2]);
-  lp[3] += coefficient * (lp[2] - lp[3]);
-  return lp[3];
+// ProcessorState held in registers for the block.
+struct Registers {
+  Pair lp[4];        // stage k: bass_lp[k], treb_lp[k]
+  double delay[3];
+  Pair smooth;       // bass_smooth[0], bass_smooth[1]
+  Pair level;        // vbass_level[0], vbass_level[1]
+  double phase, osc;
+};
+
+Registers load(const ProcessorState& s) {
+  Registers r;
+  for (int k = 0; k < 4; ++k) r.lp[k] = pair(s.bass_lp[k], s.treb_lp[k]);
+  std::memcpy(r.delay, s.delay, sizeof r.delay);
+  r.smooth = pair(s.bass_smooth[0], s.bass_smooth[1]);
+  r.level = pair(s.vbass_level[0], s.vbass_level[1]);
+  r.phase = s.vbass_phase;
+  r.osc = s.vbass_osc;
+  return r;
 }
 
-// One pass over one sample; `slot` selects the smoother and level of this pass.
-// The chains and the delay line are shared by both samples of a frame.
-inline double run_pass(ProcessorState& st, const BlockParameters& p, double u, int slot,
-                       bool ebs_on) {
-  double s = cascade(st.bass_lp, p.bass_freq, u) * p.bass * smoother_new +
-             st.bass_smooth[slot] * smoother_old;
-  s = s > smoother_ceiling ? smoother_ceiling : s;
-  st.bass_smooth[slot] = s;
-
-  double b = s / smoother_ceiling;
-  b = b < p.lo ? p.lo : b;
-  b = b > p.hi ? p.hi : b;
-
-  const double treble_low = cascade(st.treb_lp, p.treb_freq, u);
-  double t = (st.delay[0] - treble_low) * p.treb;
-  t = t > treble_ceiling ? treble_ceiling : t;
-
-  st.delay[0] = st.delay[1];
-  st.delay[1] = st.delay[2];
-  st.delay[2] = u;
-
-  if (!ebs_on) return b + t / treble_divisor;
-
-  const double target = b / level_divisor;
-  double& level = st.vbass_level[slot];
-  level = level > target ? level - level_decay : target;
-  return level * st.vbass_osc * p.vbass_gain + b * bass_weight_with_ebs + t / treble_divisor;
+void store(const Registers& r, ProcessorState& s) {
+  for (int k = 0; k < 4; ++k) {
+    s.bass_lp[k] = lane0(r.lp[k]);
+    s.treb_lp[k] = lane1(r.lp[k]);
+  }
+  std::memcpy(s.delay, r.delay, sizeof r.delay);
+  s.bass_smooth[0] = lane0(r.smooth);
+  s.bass_smooth[1] = lane1(r.smooth);
+  s.vbass_level[0] = lane0(r.level);
+  s.vbass_level[1] = lane1(r.level);
+  s.vbass_phase = r.phase;
+  s.vbass_osc = r.osc;
 }
 
-// Truncates toward zero and clamps to the 16-bit range; values beyond the
-// 32-bit range clamp to the bound of their sign.
-inline short to_sample(double x) {
-  x = x > -32768.0 ? x : -32768.0;
-  x = x < 32767.0 ? x : 32767.0;
-  return static_cast<short>(static_cast<int>(x));
+// The cosine is of the phase before the step; one step per frame.
+inline void advance_oscillator(Registers& r, double step) {
+  r.osc = std::cos(r.phase);
+  r.phase += step;
+  if (r.phase >= phase_wrap) r.phase -= phase_wrap;
+}
+
+// Both cascades for one input sample. Returns the last stages (bass, treble);
+// `delay_out` gets the delay line's oldest entry before the shift.
+inline Pair run_cascades(Registers& r, Pair c, double u, double& delay_out) {
+  const Pair x = both(u);
+  r.lp[0] = _mm_add_pd(r.lp[0], _mm_mul_pd(c, _mm_sub_pd(x, r.lp[0])));
+  r.lp[1] = _mm_add_pd(r.lp[1], _mm_mul_pd(c, _mm_sub_pd(r.lp[0], r.lp[1])));
+  r.lp[2] = _mm_add_pd(r.lp[2], _mm_mul_pd(c, _mm_sub_pd(r.lp[1], r.lp[2])));
+  r.lp[3] = _mm_add_pd(r.lp[3], _mm_mul_pd(c, _mm_sub_pd(r.lp[2], r.lp[3])));
+  delay_out = r.delay[0];
+  r.delay[0] = r.delay[1];
+  r.delay[1] = r.delay[2];
+  r.delay[2] = u;
+  return r.lp[3];
+}
+
+// One frame: the first pass takes index 1 and writes index 0, the second pass
+// takes index 0 and writes index 1. Returns the two converted outputs as the
+// low 32 bits of an integer register pair, ready to store.
+inline __m128i run_frame(Registers& r, const BlockParameters& p, double u1, double u0,
+                         bool ebs_on) {
+  double delay_first, delay_second;
+  const Pair last_first = run_cascades(r, p.coefficients, u1, delay_first);
+  const Pair last_second = run_cascades(r, p.coefficients, u0, delay_second);
+  const Pair bass_last = _mm_unpacklo_pd(last_first, last_second);
+  const Pair treb_last = _mm_unpackhi_pd(last_first, last_second);
+
+  Pair s = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(bass_last, p.bass), both(smoother_new)),
+                      _mm_mul_pd(r.smooth, both(smoother_old)));
+  s = at_most(s, both(smoother_ceiling));
+  r.smooth = s;
+  Pair b = _mm_div_pd(s, both(smoother_ceiling));
+  b = at_least(b, p.lo);
+  b = at_most(b, p.hi);
+
+  Pair t = _mm_mul_pd(_mm_sub_pd(pair(delay_first, delay_second), treb_last), p.treb);
+  t = at_most(t, both(treble_ceiling));
+  const Pair treble = _mm_div_pd(t, both(treble_divisor));
+
+  Pair y;
+  if (ebs_on) {
+    const Pair target = _mm_div_pd(b, both(level_divisor));
+    r.level = select(_mm_cmpgt_pd(r.level, target), _mm_sub_pd(r.level, both(level_decay)), target);
+    y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(r.level, both(r.osc)), p.vbass_gain),
+                              _mm_mul_pd(b, both(bass_weight_with_ebs))),
+                   treble);
+  } else {
+    y = _mm_add_pd(b, treble);
+  }
+
+  // G × y × 32767 (the product is commutative bit for bit), truncated toward
+  // zero and clamped; clamping first keeps values beyond the int range at the
+  // bound of their sign.
+  Pair out = _mm_mul_pd(_mm_mul_pd(p.gain, y), both(output_scale));
+  out = _mm_max_pd(out, both(-32768.0));
+  out = _mm_min_pd(out, both(32767.0));
+  const __m128i whole = _mm_cvttpd_epi32(out);
+  return _mm_packs_epi32(whole, whole);
+}
+
+inline void store_frame(short* frame, __m128i packed) {
+  const int bits = _mm_cvtsi128_si32(packed);
+  std::memcpy(frame, &bits, sizeof bits);
+}
+
+inline bool same_bits(Pair a, Pair b) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_castpd_si128(a), _mm_castpd_si128(b))) == 0xffff;
+}
+
+// After a stretch of digital silence the filter states decay into subnormal
+// numbers and stop changing (2.7e-322 minus a fraction of itself rounds back
+// to 2.7e-322), while every operation on them can cost a hundred cycles on
+// some CPUs. Once a silent frame provably changes no state but the oscillator
+// and writes zeros, further silent frames are passed over with only the
+// oscillator stepped: exactly what the arithmetic would have produced.
+struct SettledSilence {
+  bool ebs_off = false;  // a silent frame with EBS off changes nothing and writes 0
+  bool ebs_on = false;   // likewise with EBS on, whatever the oscillator's value
+};
+
+SettledSilence check_settled(const Registers& r, const BlockParameters& p) {
+  SettledSilence settled;
+  auto filters_unchanged = [&](const Registers& after) {
+    for (int k = 0; k < 4; ++k)
+      if (!same_bits(after.lp[k], r.lp[k])) return false;
+    return std::memcmp(after.delay, r.delay, sizeof r.delay) == 0 &&
+           same_bits(after.smooth, r.smooth);
+  };
+  Registers off = r;
+  if (_mm_cvtsi128_si32(run_frame(off, p, 0.0, 0.0, false)) != 0 || !filters_unchanged(off))
+    return settled;
+  settled.ebs_off = true;
+  // The output is monotonic in the oscillator's value, so zeros at both ends
+  // of its range mean zeros for every cosine in between.
+  settled.ebs_on = true;
+  for (double osc : {1.0, -1.0}) {
+    Registers on = r;
+    on.osc = osc;
+    if (_mm_cvtsi128_si32(run_frame(on, p, 0.0, 0.0, true)) != 0 || !same_bits(on.level, r.level))
+      settled.ebs_on = false;
+  }
+  return settled;
+}
+
+// Passes over the silent frames from `first` while the state stays settled;
+// returns the first frame that still needs the arithmetic.
+int skip_settled_silence(Registers& r, const BlockParameters& p, const short* samples, int first,
+                         int frame_count) {
+  const SettledSilence settled = check_settled(r, p);
+  if (!settled.ebs_off) return first;
+  int i = first;
+  bool stepped = false;
+  double phase_before_step = r.phase;
+  for (; i < frame_count && samples[2 * i] == 0 && samples[2 * i + 1] == 0; ++i) {
+    const bool ebs_on = tone_parameters.vbass_enable.load(std::memory_order_relaxed) != 0;
+    if (ebs_on && !settled.ebs_on) break;
+    if (ebs_on) {
+      phase_before_step = r.phase;
+      r.phase += p.vbass_phase_step;
+      if (r.phase >= phase_wrap) r.phase -= phase_wrap;
+      stepped = true;
+    }
+  }
+  if (stepped) r.osc = std::cos(phase_before_step);
+  silent_frames_skipped += static_cast<unsigned long long>(i - first);
+  return i;
+}
+
+// A treble stage's subnormal value can never reach an output: the treble term
+// it makes is below any output step and is absorbed by the first non-silent
+// sample, after which the stage is bit for bit what it would have been. Zero
+// costs nothing to compute with.
+inline void flush_treble_tail(Registers& r) {
+  for (int k = 0; k < 4; ++k) {
+    const Pair tiny = _mm_cmplt_pd(_mm_andnot_pd(both(-0.0), r.lp[k]), pair(0.0, DBL_MIN));
+    r.lp[k] = _mm_andnot_pd(tiny, r.lp[k]);
+  }
 }
 }  // namespace
 
+// The player may call with a stack aligned to 4 bytes only; the pairs need 16.
+#if defined(__i386__)
+__attribute__((force_align_arg_pointer))
+#endif
 int modify_samples(DspModule*, short* samples, int frame_count, int bits_per_sample,
                    int channel_count, int) {
   if (bits_per_sample != 16 || channel_count != 2 || frame_count <= 0) return frame_count;
 
   constexpr auto relaxed = std::memory_order_relaxed;
   BlockParameters p;
-  p.bass_freq = tone_parameters.bass_freq.load(relaxed);
-  p.bass = tone_parameters.bass.load(relaxed);
-  p.treb_freq = tone_parameters.treb_freq.load(relaxed);
-  p.treb = tone_parameters.treb.load(relaxed);
-  p.vbass_gain = tone_parameters.vbass_gain.load(relaxed);
+  p.coefficients = pair(tone_parameters.bass_freq.load(relaxed), tone_parameters.treb_freq.load(relaxed));
+  const double bass = tone_parameters.bass.load(relaxed);
+  const double hi = bass * bass_limit_factor;
+  p.bass = both(bass);
+  p.treb = both(tone_parameters.treb.load(relaxed));
+  p.vbass_gain = both(tone_parameters.vbass_gain.load(relaxed));
   p.vbass_phase_step = tone_parameters.vbass_phase_step.load(relaxed);
-  p.hi = p.bass * bass_limit_factor;
-  p.lo = p.hi * -1.0;
-  p.gain = tone_parameters.preamp.load(relaxed) * preamp_factor;
+  p.hi = both(hi);
+  p.lo = both(hi * -1.0);
+  p.gain = both(tone_parameters.preamp.load(relaxed) * preamp_factor);
 
-  // Work on a local copy so the state lives in registers for the block.
-  ProcessorState st = processor_state;
-  for (int i = 0; i < frame_count; ++i) {
+  Registers r = load(processor_state);
+  int i = 0;
+  if (samples[0] == 0 && samples[1] == 0) i = skip_settled_silence(r, p, samples, 0, frame_count);
+  for (; i < frame_count; ++i) {
     short* frame = samples + 2 * i;
     const double u1 = frame[1] * input_scale;
     const double u0 = frame[0] * input_scale;
     const bool ebs_on = tone_parameters.vbass_enable.load(relaxed) != 0;
-    if (ebs_on) {
-      st.vbass_osc = std::cos(st.vbass_phase);
-      st.vbass_phase += p.vbass_phase_step;
-      if (st.vbass_phase >= phase_wrap) st.vbass_phase -= phase_wrap;
-    }
-    const double y_first = run_pass(st, p, u1, 0, ebs_on);
-    const double y_second = run_pass(st, p, u0, 1, ebs_on);
-    frame[0] = to_sample(p.gain * y_first * output_scale);
-    frame[1] = to_sample(y_second * p.gain * output_scale);
+    if (ebs_on) advance_oscillator(r, p.vbass_phase_step);
+    store_frame(frame, run_frame(r, p, u1, u0, ebs_on));
   }
-  processor_state = st;
+  flush_treble_tail(r);
+  store(r, processor_state);
   return frame_count;
 }

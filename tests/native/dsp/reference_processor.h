@@ -1,0 +1,76 @@
+// A plain, line-by-line copy of the processor's arithmetic with no fast paths:
+// one frame at a time, state in memory, every clamp an if. The real processor
+// must match it sample for sample.
+#pragma once
+#include <cmath>
+
+#include "dsp/sample_processor.h"
+
+struct ReferenceParameters {
+  double bass_freq, bass, treb_freq, treb, preamp, vbass_gain, vbass_phase_step;
+  int vbass_enable;
+};
+
+class ReferenceProcessor {
+ public:
+  ProcessorState state{};
+
+  void process(const ReferenceParameters& p, short* samples, int frames) {
+    const double hi = p.bass * 0.0375;
+    const double lo = hi * -1.0;
+    const double g = p.preamp * 10.0;
+    for (int i = 0; i < frames; ++i) {
+      const double u1 = samples[2 * i + 1] * 0.000030517578125;
+      const double u0 = samples[2 * i] * 0.000030517578125;
+      const bool ebs = p.vbass_enable != 0;
+      if (ebs) {
+        state.vbass_osc = std::cos(state.vbass_phase);
+        state.vbass_phase += p.vbass_phase_step;
+        if (state.vbass_phase >= 6.28318) state.vbass_phase -= 6.28318;
+      }
+      const double y_first = pass(p, u1, 0, ebs, hi, lo);
+      const double y_second = pass(p, u0, 1, ebs, hi, lo);
+      samples[2 * i] = convert(g * y_first * 32767.0);
+      samples[2 * i + 1] = convert(y_second * g * 32767.0);
+    }
+  }
+
+ private:
+  static void stages(double* lp, double c, double u) {
+    lp[0] += c * (u - lp[0]);
+    lp[1] += c * (lp[0] - lp[1]);
+    lp[2] += c * (lp[1] - lp[2]);
+    lp[3] += c * (lp[2] - lp[3]);
+  }
+
+  double pass(const ReferenceParameters& p, double u, int j, bool ebs, double hi, double lo) {
+    stages(state.bass_lp, p.bass_freq, u);
+    double s = state.bass_lp[3] * p.bass * 0.1 + state.bass_smooth[j] * 0.9;
+    if (s > 15.0) s = 15.0;
+    state.bass_smooth[j] = s;
+    double b = s / 15.0;
+    if (b < lo) b = lo;
+    if (b > hi) b = hi;
+    stages(state.treb_lp, p.treb_freq, u);
+    double t = (state.delay[0] - state.treb_lp[3]) * p.treb;
+    if (t > 3.0) t = 3.0;
+    state.delay[0] = state.delay[1];
+    state.delay[1] = state.delay[2];
+    state.delay[2] = u;
+    if (!ebs) return b + t / 18.0;
+    const double k = b / 1.6666666666666667;
+    if (state.vbass_level[j] > k)
+      state.vbass_level[j] -= 0.000001;
+    else
+      state.vbass_level[j] = k;
+    return state.vbass_level[j] * state.vbass_osc * p.vbass_gain + b * 0.5 + t / 18.0;
+  }
+
+  static short convert(double x) {
+    // Truncate toward zero, then clamp; values beyond the int range clamp by sign.
+    if (std::isnan(x)) return -32768;
+    if (x <= -32768.0) return -32768;
+    if (x >= 32767.0) return 32767;
+    return static_cast<short>(static_cast<int>(x));
+  }
+};
