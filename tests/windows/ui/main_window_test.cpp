@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "dsp/tone_parameters.h"
+#include "tests/windows/ui/window_fixture.h"
+#include "ui/button.h"
+#include "ui/ebs_button.h"
+#include "ui/skin_images.h"
+
+namespace {
+uint32_t pixel(LICE_IBitmap* surface, int x, int y) {
+  return surface->pixels()[y * surface->row_stride() + x];
+}
+
+// A GDI colour as the surfaces store it, opaque.
+uint32_t from_colorref(COLORREF c) {
+  return 0xFF000000u | GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c);
+}
+}  // namespace
+
+using MainWindowCreation = MainWindowTest;
+
+TEST_F(MainWindowCreation, WithoutASettingsFileTheDefaultsApply) {
+  const int positions[7] = {92, 28, 0, 52, 78, 19, 52};
+  const int ys[7] = {40, 68, 98, 127, 157, 205, 231};
+  for (int i = 0; i < 7; ++i) {
+    ASSERT_EQ(control_list->get(i), sliders[i]);
+    EXPECT_EQ(sliders[i]->parameter, i + 1);
+    EXPECT_EQ(sliders[i]->position, positions[i]) << i;
+    EXPECT_EQ(sliders[i]->x, 62);
+    EXPECT_EQ(sliders[i]->y, ys[i]);
+    EXPECT_EQ(sliders[i]->width, 127);
+    EXPECT_EQ(sliders[i]->height, 10);
+  }
+  // The stored percentages themselves are mapped, not the positions.
+  EXPECT_DOUBLE_EQ(tone_parameters.bass_freq.load(), 0.008997);
+  EXPECT_DOUBLE_EQ(tone_parameters.bass.load(), 1.75);
+  EXPECT_DOUBLE_EQ(tone_parameters.treb_freq.load(), 0.183077);
+  EXPECT_DOUBLE_EQ(tone_parameters.treb.load(), 1.41);
+  EXPECT_DOUBLE_EQ(tone_parameters.preamp.load(), 1.4);
+  EXPECT_DOUBLE_EQ(tone_parameters.vbass_freq.load(), 46.8);
+  EXPECT_DOUBLE_EQ(tone_parameters.vbass_gain.load(), 0.94);
+  EXPECT_EQ(tone_parameters.vbass_enable.load(), 1);
+
+  ASSERT_EQ(control_list->count(), 11);
+  const struct {
+    int x, y, width, height;
+  } buttons[4] = {{185, 8, 10, 9}, {7, 8, 14, 9}, {8, 183, 23, 11}, {23, 8, 10, 9}};
+  for (int i = 0; i < 4; ++i) {
+    Component* c = control_list->get(7 + i);
+    EXPECT_EQ(c->x, buttons[i].x) << i;
+    EXPECT_EQ(c->y, buttons[i].y) << i;
+    EXPECT_EQ(c->width, buttons[i].width) << i;
+    EXPECT_EQ(c->height, buttons[i].height) << i;
+  }
+  EXPECT_NE(dynamic_cast<CloseButton*>(control_list->get(7)), nullptr);
+  EXPECT_NE(dynamic_cast<AboutButton*>(control_list->get(8)), nullptr);
+  EXPECT_TRUE(dynamic_cast<EBSButton*>(control_list->get(9))->on);
+  EXPECT_NE(dynamic_cast<DonateButton*>(control_list->get(10)), nullptr);
+
+  RECT client;
+  GetClientRect(window.handle(), &client);
+  EXPECT_EQ(client.right, 202);
+  EXPECT_EQ(client.bottom, 259);
+}
+
+TEST_F(MainWindowCreation, PaintingComposesBackgroundThenControls) {
+  ASSERT_TRUE(image_background && image_knob && image_close && image_ebs_on && image_ebs_pressed);
+  auto* toggle = static_cast<EBSButton*>(control_list->get(9));
+  toggle->pressed = true;
+  sliders[0]->position = 135;  // a stored 121: the knob is cut at the window's edge
+  RedrawWindow(window.handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+
+  const struct {
+    int x, y;
+    LICE_IBitmap* image;
+    int image_x, image_y;
+  } spots[] = {
+      {5, 100, image_background, 5, 100},
+      {62 + 52 + 7, 127 + 5, image_knob, 7, 5},  // treble gain's knob
+      {199, 42, image_knob, 2, 2},
+      {201, 45, image_knob, 4, 5},
+      {190, 12, image_close, 5, 4},
+      {8 + 11, 183 + 5, image_ebs_pressed, 11, 5},
+  };
+  HDC screen = GetDC(window.handle());
+  for (const auto& s : spots) {
+    const uint32_t expected = pixel(s.image, s.image_x, s.image_y);
+    EXPECT_EQ(pixel(back_buffer, s.x, s.y), expected) << s.x << "," << s.y;
+    EXPECT_EQ(from_colorref(GetPixel(screen, s.x, s.y)), expected) << s.x << "," << s.y;
+  }
+  ReleaseDC(window.handle(), screen);
+}
+
+TEST_F(MainWindowCreation, CloseOnlyHidesAndStoresGui) {
+  Component* first = control_list->get(0);
+  SendMessageW(window.handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(IsWindowVisible(window.handle()));
+  EXPECT_TRUE(IsWindow(window.handle()));
+  EXPECT_EQ(settings.section_lines(), std::vector<std::string>{"gui=0"});
+  EXPECT_EQ(control_list->get(0), first);
+  EXPECT_TRUE(image_background);
+}
+
+TEST_F(MainWindowCreation, TheCloseButtonClosesOnRelease) {
+  press(190, 12);
+  EXPECT_TRUE(IsWindowVisible(window.handle()));
+  release(190, 12);
+  EXPECT_FALSE(IsWindowVisible(window.handle()));
+  EXPECT_EQ(settings.section_lines(), std::vector<std::string>{"gui=0"});
+}

@@ -1,0 +1,176 @@
+#include "host/module_lifecycle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dsp/tone_parameters.h"
+#include "host/module_handles.h"
+#include "tests/windows/settings/settings_fixture.h"
+#include "ui/about_window.h"
+#include "ui/ebs_button.h"
+#include "ui/main_window.h"
+
+namespace {
+using Lines = std::vector<std::string>;
+std::vector<HWND> destroyed;
+
+LRESULT CALLBACK record_destruction(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_DESTROYWND) destroyed.push_back(reinterpret_cast<HWND>(wparam));
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+RECT window_rect(HWND window) {
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  return rect;
+}
+}  // namespace
+
+// init builds the settings path beside the module's own file: here, beside the
+// test executable. Each test starts without that file and removes it after.
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    ini = exe;
+    ini = ini.substr(0, ini.rfind('\\')) + "\\plugin.ini";
+    DeleteFileA(ini.c_str());
+    module.instance = GetModuleHandleW(nullptr);
+  }
+  void TearDown() override {
+    quit_module(&module);
+    DeleteFileA(ini.c_str());
+  }
+  void store(const char* key, const char* value) {
+    WritePrivateProfileStringA("dsp_tesmar", key, value, ini.c_str());
+  }
+  std::string stored(const char* key) {
+    char value[64];
+    GetPrivateProfileStringA("dsp_tesmar", key, "(none)", value, sizeof value, ini.c_str());
+    return value;
+  }
+  Lines lines() {
+    char all[4096];
+    const DWORD n = GetPrivateProfileSectionA("dsp_tesmar", all, sizeof all, ini.c_str());
+    Lines result;
+    for (const char* p = all; p < all + n && *p; p += strlen(p) + 1) result.push_back(p);
+    return result;
+  }
+
+  std::string ini;
+  DspModule module = {"test", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+};
+
+TEST_F(LifecycleTest, FirstInitShowsTheDefaultWindowAtTheOrigin) {
+  EXPECT_EQ(init_module(&module), 0);
+  EXPECT_EQ(module_instance, module.instance);
+  EXPECT_EQ(std::string(settings_path), ini);
+  ASSERT_TRUE(IsWindow(main_window));
+  ASSERT_TRUE(IsWindow(about_window));
+  EXPECT_TRUE(IsWindowVisible(main_window));
+  EXPECT_FALSE(IsWindowVisible(about_window));
+  const RECT rect = window_rect(main_window);
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.top, 0);
+  EXPECT_EQ(rect.right, 202);
+  EXPECT_EQ(rect.bottom, 259);
+  const RECT about = window_rect(about_window);
+  EXPECT_EQ(about.right - about.left, 147);
+  EXPECT_EQ(about.bottom - about.top, 171);
+  EXPECT_EQ(sliders[0]->position, 92);
+  EXPECT_EQ(tone_parameters.vbass_enable.load(), 1);
+  EXPECT_FALSE(GetFileAttributesA(ini.c_str()) != INVALID_FILE_ATTRIBUTES) << "init only reads";
+}
+
+TEST_F(LifecycleTest, CloseThenConfigureShowsTheSameWindowAgain) {
+  init_module(&module);
+  const HWND window = main_window;
+  Slider* slider = sliders[2];
+  slider->position = 40;
+  SendMessageW(main_window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindowVisible(main_window));
+  EXPECT_EQ(stored("gui"), "0");
+
+  configure_module(&module);
+  EXPECT_TRUE(IsWindowVisible(main_window));
+  EXPECT_EQ(main_window, window);
+  EXPECT_EQ(sliders[2], slider);
+  EXPECT_EQ(slider->position, 40);
+  EXPECT_EQ(stored("gui"), "1");
+}
+
+TEST_F(LifecycleTest, QuitDestroysTheAboutWindowFirstAndSavesTenKeysWithoutGui) {
+  init_module(&module);
+  store("gui", "7");  // destruction must leave it alone
+  SetWindowPos(main_window, nullptr, 120, 80, 0, 0, SWP_NOSIZE);
+  const HWND main = main_window;
+  const HWND about = about_window;
+
+  destroyed.clear();
+  HHOOK hook = SetWindowsHookExW(WH_CBT, record_destruction, nullptr, GetCurrentThreadId());
+  quit_module(&module);
+  UnhookWindowsHookEx(hook);
+
+  std::vector<HWND> ours;  // the system may destroy helper windows of its own
+  for (HWND w : destroyed) {
+    if (w == about || w == main) ours.push_back(w);
+  }
+  EXPECT_EQ(ours, (std::vector<HWND>{about, main}));
+  EXPECT_FALSE(IsWindow(main));
+  EXPECT_FALSE(IsWindow(about));
+  EXPECT_EQ(lines(), (Lines{"gui=7", "bass=25", "treb=46", "preamp=69", "bass_freq=82",
+                            "treb_freq=0", "vbass_freq=16", "vbass_gain=46", "vbass_enable=1",
+                            "x=120", "y=80"}));
+
+  // Outside init..quit there is no window: configure and quit change nothing.
+  configure_module(&module);
+  quit_module(&module);
+  EXPECT_EQ(stored("gui"), "7");
+}
+
+TEST_F(LifecycleTest, StoredSettingsComeBackAfterARestart) {
+  store("gui", "0");
+  store("x", "150");
+  store("y", "90");
+  store("bass", "100");
+  store("vbass_enable", "0");
+  init_module(&module);
+  EXPECT_FALSE(IsWindowVisible(main_window));
+  const RECT rect = window_rect(main_window);
+  EXPECT_EQ(rect.left, 150);
+  EXPECT_EQ(rect.top, 90);
+  EXPECT_EQ(sliders[1]->position, 112);
+  EXPECT_FALSE(static_cast<EBSButton*>(control_list->get(9))->on);
+  EXPECT_EQ(tone_parameters.vbass_enable.load(), 0);
+  configure_module(&module);
+  EXPECT_TRUE(IsWindowVisible(main_window));
+  EXPECT_EQ(stored("gui"), "1");
+}
+
+TEST_F(LifecycleTest, AWindowOffEveryMonitorComesBackOntoTheNearestOne) {
+  RECT screen;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &screen, 0);
+  const struct {
+    const char *x, *y;
+    LONG left, top;
+  } cases[] = {
+      {"100", "50", 100, 50},  // on screen: exactly where it was stored
+      {"-150", "-200", -150, -200},  // partly visible still counts
+      {"-32000", "-32000", screen.left, screen.top},
+      {"5000", "40", screen.right - 202, 40},
+      {"300", "99999", 300, screen.bottom - 259},
+  };
+  for (const auto& c : cases) {
+    store("x", c.x);
+    store("y", c.y);
+    init_module(&module);
+    const RECT rect = window_rect(main_window);
+    EXPECT_EQ(rect.left, c.left) << c.x << "," << c.y;
+    EXPECT_EQ(rect.top, c.top) << c.x << "," << c.y;
+    quit_module(&module);
+  }
+}
