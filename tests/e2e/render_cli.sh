@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# tesmar-render (the native renderer) from the command line:
+#   - parameters from a settings file equal the same values given with --set,
+#     an empty file equals the defaults, --ebs overrides the stored flag;
+#   - the block size never changes the output;
+#   - formats the plug-in does not process come back with identical samples;
+#   - bad usage and bad input exit 2 with one line naming the problem, and
+#     leave no output file behind.
+# Usage: render_cli.sh BIN_DIR   (any tree's bin folder; the native tree is found beside it)
+set -uo pipefail
+bin=$(cd "$1" && pwd)
+native_bin=$bin
+[ -x "$native_bin/tesmar-render" ] || native_bin=$(cd "$bin/../.." && pwd)/native/bin
+render=$native_bin/tesmar-render
+clip=$native_bin/demo_clip
+for tool in "$render" "$clip"; do
+  [ -x "$tool" ] || { echo "FAIL: $tool is missing (build the native tree)"; exit 1; }
+done
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+same() { cmp -s "$1" "$2"; }
+
+"$clip" "$work/in.wav" --frames 88201
+
+# --- settings -------------------------------------------------------------------
+printf '[other]\r\nbass=0\r\n[DSP_Tesmar]\r\nbass_freq=40\r\n BASS = 90 \r\ntreb_freq=10\r\ntreb=80\r\npreamp=55\r\nvbass_freq=33\r\nvbass_gain=75\r\nvbass_enable=1\r\nbass=3\r\n' >"$work/custom.ini"
+"$render" "$work/in.wav" "$work/file.wav" --settings "$work/custom.ini"
+"$render" "$work/in.wav" "$work/set.wav" --set bass_freq=40 --set bass=90 --set treb_freq=10 \
+  --set treb=80 --set preamp=55 --set vbass_freq=33 --set vbass_gain=75 --set vbass_enable=1
+if same "$work/file.wav" "$work/set.wav"; then pass "settings file equals --set"; else fail "settings file differs from --set"; fi
+
+: >"$work/empty.ini"
+"$render" "$work/in.wav" "$work/defaults.wav"
+"$render" "$work/in.wav" "$work/empty.wav" --settings "$work/empty.ini"
+if same "$work/defaults.wav" "$work/empty.wav"; then pass "empty settings file gives the defaults"; else fail "empty settings file differs from the defaults"; fi
+if same "$work/defaults.wav" "$work/file.wav"; then fail "settings file had no effect"; fi
+
+printf '[dsp_tesmar]\nvbass_enable=0\n' >"$work/off.ini"
+"$render" "$work/in.wav" "$work/off-file.wav" --settings "$work/off.ini"
+"$render" "$work/in.wav" "$work/off-flag.wav" --ebs off
+if same "$work/off-file.wav" "$work/off-flag.wav"; then pass "--ebs off equals a stored 0"; else fail "--ebs off differs from a stored 0"; fi
+if same "$work/off-flag.wav" "$work/defaults.wav"; then fail "EBS on and off gave the same output"; fi
+"$render" "$work/in.wav" "$work/over.wav" --settings "$work/off.ini" --ebs on
+if same "$work/over.wav" "$work/defaults.wav"; then pass "--ebs on overrides the stored flag"; else fail "--ebs on did not override the stored flag"; fi
+
+# A stored percentage beyond the slider is mapped without limit.
+"$render" "$work/in.wav" "$work/b150.wav" --set bass=150 --ebs off
+"$render" "$work/in.wav" "$work/b100.wav" --set bass=100 --ebs off
+if same "$work/b150.wav" "$work/b100.wav"; then fail "bass 150 was limited to 100"; else pass "bass 150 is not limited"; fi
+
+# --- block sizes ----------------------------------------------------------------------
+for frames in 1 331 8192; do
+  "$render" "$work/in.wav" "$work/blocks$frames.wav" --block-frames $frames
+  if same "$work/blocks$frames.wav" "$work/defaults.wav"; then pass "blocks of $frames frames"; else fail "blocks of $frames frames change the output"; fi
+done
+
+# --- formats that pass through untouched -------------------------------------------
+for format in "8 1" "8 2" "24 2" "32 2" "16 1" "16 6"; do
+  set -- $format
+  name="pcm${1}x$2.wav"
+  "$clip" "$work/$name" --bits "$1" --channels "$2" --frames 4000
+  "$render" "$work/$name" "$work/back-$name" --block-frames 500
+  bytes=$((4000 * $1 / 8 * $2))
+  if cmp -s <(tail -c $bytes "$work/$name") <(tail -c $bytes "$work/back-$name"); then
+    pass "$1-bit $2-channel samples come back unchanged"
+  else
+    fail "$1-bit $2-channel samples changed"
+  fi
+done
+
+# --- errors -----------------------------------------------------------------------
+echo "not a wave file" >"$work/text.wav"
+expect_error() {  # expect_error WHAT PATTERN ARGS...
+  local what=$1 pattern=$2
+  shift 2
+  rm -f "$work"/out.wav*
+  "$render" "$@" 2>"$work/stderr"
+  local status=$?
+  if [ $status -ne 2 ]; then
+    fail "$what: exit $status, expected 2"
+  elif [ "$(wc -l <"$work/stderr")" -lt 1 ] || ! grep -q -- "$pattern" "$work/stderr"; then
+    fail "$what: message '$(head -1 "$work/stderr")' does not mention '$pattern'"
+  elif compgen -G "$work/out.wav*" >/dev/null; then
+    fail "$what: left $(ls "$work"/out.wav*)"
+  else
+    pass "$what"
+  fi
+}
+expect_error "missing input" "$work/nothing.wav" "$work/nothing.wav" "$work/out.wav"
+expect_error "input that is not WAV" "$work/text.wav" "$work/text.wav" "$work/out.wav"
+expect_error "one file only" "IN.wav" "$work/in.wav"
+expect_error "unknown option" "--louder" "$work/in.wav" "$work/out.wav" --louder
+expect_error "unknown key" "treble" "$work/in.wav" "$work/out.wav" --set treble=3
+expect_error "percentage not a number" "bass" "$work/in.wav" "$work/out.wav" --set bass=lots
+expect_error "block size 0" "--block-frames" "$work/in.wav" "$work/out.wav" --block-frames 0
+expect_error "bad --ebs" "--ebs" "$work/in.wav" "$work/out.wav" --ebs maybe
+expect_error "missing settings file" "$work/none.ini" "$work/in.wav" "$work/out.wav" --settings "$work/none.ini"
+expect_error "unwritable output folder" "$work/no/out.wav" "$work/in.wav" "$work/no/out.wav"
+
+[ $failures -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+echo "all renderer checks passed"
