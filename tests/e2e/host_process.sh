@@ -20,7 +20,12 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 winpath() { local p=$1; echo "Z:${p//\//\\}"; }
-host() { "$root/cmake/wine-run.sh" "$bin/dsp_host.exe" "$@" 2>"$work/stderr"; }
+# Every run starts from the same settings: quit writes them back, and a stored
+# percentage read and written again drifts one step (83 comes back as 82).
+host() {
+  cp "$work/settings.ini" "$work/plugin/plugin.ini"
+  "$root/cmake/wine-run.sh" "$bin/dsp_host.exe" "$@" 2>"$work/stderr"
+}
 
 clip="$native_bin/demo_clip"
 [ -x "$clip" ] || { echo "FAIL: $clip is missing (build the native tree)"; exit 1; }
@@ -30,8 +35,10 @@ trap 'rm -rf "$work"' EXIT
 # The plug-in in a folder of its own, so its settings file is private to this test.
 mkdir "$work/plugin"
 cp "$bin/dsp_tesmar.dll" "$work/plugin/"
-printf '[dsp_tesmar]\r\nvbass_enable=0\r\n' >"$work/plugin/plugin.ini"
-cp "$work/plugin/plugin.ini" "$work/settings.ini"
+# EBS off (its cosine may differ in the last bit between C libraries); the other
+# sliders away from their defaults, so both sides must really apply the file.
+printf '[dsp_tesmar]\r\nvbass_enable=0\r\nbass=60\r\ntreb=80\r\nbass_freq=50\r\ntreb_freq=30\r\npreamp=55\r\n' \
+  >"$work/settings.ini"
 plugin=$(winpath "$work/plugin/dsp_tesmar.dll")
 
 # 3 s plus a few frames, so the last block is a short one.
@@ -54,14 +61,11 @@ if cmp -s "$work/stereo.wav" "$work/out576.wav"; then fail "16-bit stereo came b
 
 render="$native_bin/tesmar-render"
 if [ ! -x "$render" ]; then
-  echo "SKIP: comparison with the native renderer: $render is not built yet"
-elif ! grep -q '^bass=' "$work/plugin/plugin.ini"; then
-  # The window code applies and stores the settings; without it the DLL runs on its load values.
-  echo "SKIP: comparison with the native renderer: the plug-in does not apply its settings file yet"
+  fail "$render is missing (build the native tree)"
 elif ! "$render" "$work/stereo.wav" "$work/rendered.wav" --settings "$work/settings.ini" --ebs off; then
   fail "tesmar-render failed on the same input"
 elif cmp -s "$work/rendered.wav" "$work/out576.wav"; then
-  pass "output is bit-identical to tesmar-render's"
+  pass "output is bit-identical to tesmar-render's with the same settings"
 else
   fail "output differs from tesmar-render's: $(cmp "$work/rendered.wav" "$work/out576.wav" | head -1)"
 fi
