@@ -103,10 +103,12 @@ int finish(const HostOptions& o, const WavFile& wav, WavOutput& out, const Playb
   }
   const SignalLevel in = measure_level(wav.data, wav.bits_per_sample, wav.block_align);
   const SignalLevel result = measure_level(p.output, wav.bits_per_sample, wav.block_align);
-  std::printf("%s -> %s: %lld frames (%d ch, %d-bit, %d Hz); peak in %s, out %s; RMS in %s, out %s\n",
-              o.in.c_str(), o.out.c_str(), wav.frame_count(), wav.channels, wav.bits_per_sample,
-              wav.sample_rate, decibels(in.peak).c_str(), decibels(result.peak).c_str(),
-              decibels(in.rms).c_str(), decibels(result.rms).c_str());
+  const long long frames_out = static_cast<long long>(p.output.size() / wav.block_align);
+  std::printf("%s -> %s: %lld frames in, %lld out (%d ch, %d-bit, %d Hz); peak in %s, out %s; "
+              "RMS in %s, out %s\n",
+              o.in.c_str(), o.out.c_str(), wav.frame_count(), frames_out, wav.channels,
+              wav.bits_per_sample, wav.sample_rate, decibels(in.peak).c_str(),
+              decibels(result.peak).c_str(), decibels(in.rms).c_str(), decibels(result.rms).c_str());
   return 0;
 }
 
