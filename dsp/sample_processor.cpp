@@ -102,7 +102,7 @@ inline void advance_oscillator(Registers& r, double step) {
 
 // Both cascades for one input sample. Returns the last stages (bass, treble);
 // `delay_out` gets the delay line's oldest entry before the shift.
-inline Pair run_cascades(Registers& r, Pair c, double u, double& delay_out) {
+[[gnu::always_inline]] inline Pair run_cascades(Registers& r, Pair c, double u, double& delay_out) {
   const Pair x = both(u);
   r.lp[0] = _mm_add_pd(r.lp[0], _mm_mul_pd(c, _mm_sub_pd(x, r.lp[0])));
   r.lp[1] = _mm_add_pd(r.lp[1], _mm_mul_pd(c, _mm_sub_pd(r.lp[0], r.lp[1])));
@@ -118,7 +118,7 @@ inline Pair run_cascades(Registers& r, Pair c, double u, double& delay_out) {
 // One frame: the first pass takes index 1 and writes index 0, the second pass
 // takes index 0 and writes index 1. Returns the two converted outputs as the
 // low 32 bits of an integer register pair, ready to store.
-inline __m128i run_frame(Registers& r, const BlockParameters& p, double u1, double u0,
+[[gnu::always_inline]] inline __m128i run_frame(Registers& r, const BlockParameters& p, double u1, double u0,
                          bool ebs_on) {
   double delay_first, delay_second;
   const Pair last_first = run_cascades(r, p.coefficients, u1, delay_first);

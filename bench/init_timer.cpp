@@ -1,0 +1,97 @@
+// Loads the plug-in the way the player does and times, over many runs, the
+// span from LoadLibrary to the return of init (images decoded, windows
+// created) and one full paint of the main window. Prints medians.
+//   init_timer DLL [RUNS]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "host/dsp_records.h"
+
+namespace {
+
+double now_ms() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+void pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+// The plug-in's main window: ours, visible, with a 202 x 259 client area.
+BOOL CALLBACK find_main(HWND window, LPARAM found) {
+  RECT client;
+  if (IsWindowVisible(window) && GetClientRect(window, &client) && client.right == 202 &&
+      client.bottom == 259) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: init_timer DLL [RUNS]\n");
+    return 2;
+  }
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 30;
+  HWND parent = CreateWindowExW(0, L"STATIC", L"player", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  std::vector<double> init_times, paint_times;
+  for (int run = 0; run < runs; ++run) {
+    const double start = now_ms();
+    HMODULE library = LoadLibraryA(argv[1]);
+    if (!library) {
+      std::fprintf(stderr, "init_timer: %s: cannot load (error %lu)\n", argv[1], GetLastError());
+      return 1;
+    }
+    // Through void* so the cast from the generic export type stays explicit.
+    auto get_header = reinterpret_cast<DspHeader*(__cdecl*)()>(
+        reinterpret_cast<void*>(GetProcAddress(library, "winampDSPGetHeader2")));
+    DspModule* module = get_header ? get_header()->module_at(0) : nullptr;
+    if (!module) {
+      std::fprintf(stderr, "init_timer: %s: no module 0\n", argv[1]);
+      return 1;
+    }
+    module->parent_window = parent;
+    module->instance = library;
+    module->init(module);
+    init_times.push_back(now_ms() - start);
+
+    pump();  // the first paint after showing
+    HWND main_window = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), find_main, reinterpret_cast<LPARAM>(&main_window));
+    if (main_window) {
+      const double paint_start = now_ms();
+      RedrawWindow(main_window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      paint_times.push_back(now_ms() - paint_start);
+    }
+    module->quit(module);
+    pump();
+    FreeLibrary(library);
+  }
+  std::printf("runs %d\ninit_ms_median %.3f\npaint_ms_median %.3f\npaints_timed %zu\n", runs,
+              median(init_times), median(paint_times), paint_times.size());
+  return 0;
+}

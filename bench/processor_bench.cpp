@@ -1,0 +1,105 @@
+// The audio path per frame: EBS off and on, three block sizes, and the cost of
+// a silence tail against loud material.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "dsp/sample_processor.h"
+#include "dsp/tone_parameters.h"
+#include "settings/settings_rules.h"
+
+namespace {
+
+void use_default_settings(int ebs) {
+  for (int number = 1; number <= 7; ++number)
+    set_tone_parameter(number, slider_settings[number - 1].default_percent);
+  tone_parameters.vbass_enable = ebs;
+}
+
+std::vector<short> noise(int frames) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> dist(-32768, 32767);
+  std::vector<short> s(2 * static_cast<size_t>(frames));
+  for (short& x : s) x = static_cast<short>(dist(rng));
+  return s;
+}
+
+// Loud noise through blocks of `block` frames; the input is restored outside
+// the timing so every block sees the same signal.
+void BM_Process(benchmark::State& state) {
+  const int ebs = static_cast<int>(state.range(0));
+  const int block = static_cast<int>(state.range(1));
+  use_default_settings(ebs);
+  std::memset(&processor_state, 0, sizeof processor_state);
+  const int frames = 1 << 16;
+  const std::vector<short> source = noise(frames);
+  std::vector<short> work = source;
+  for (auto _ : state) {
+    for (int start = 0; start + block <= frames; start += block)
+      modify_samples(nullptr, work.data() + 2 * start, block, 16, 2, 44100);
+    benchmark::DoNotOptimize(work.data());
+    state.PauseTiming();
+    work = source;
+    state.ResumeTiming();
+  }
+  const double processed = static_cast<double>(state.iterations()) * (frames / block * block);
+  state.counters["frames_per_s"] = benchmark::Counter(processed, benchmark::Counter::kIsRate);
+  state.counters["ns_per_frame"] = benchmark::Counter(
+      processed * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Process)->ArgNames({"ebs", "block"})->ArgsProduct({{0, 1}, {64, 576, 8192}});
+
+// After ten seconds of loud noise, the cost of silence (arg 1) against more
+// loud noise (arg 0), in blocks of 576.
+void BM_SilenceTail(benchmark::State& state) {
+  const bool silent = state.range(1) != 0;
+  use_default_settings(static_cast<int>(state.range(0)));
+  std::memset(&processor_state, 0, sizeof processor_state);
+  std::vector<short> loud = noise(441000);
+  for (int start = 0; start + 576 <= 441000; start += 576)
+    modify_samples(nullptr, loud.data() + 2 * start, 576, 16, 2, 44100);
+  // Two seconds in: past the first second, in which the filters settle.
+  std::vector<short> tail = silent ? std::vector<short>(2 * 88200, 0) : noise(88200);
+  const std::vector<short> source = tail;
+  for (int start = 0; start + 576 <= 88200; start += 576)
+    modify_samples(nullptr, tail.data() + 2 * start, 576, 16, 2, 44100);
+  const int frames = 576 * 64;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(tail.data(), source.data(), 2 * sizeof(short) * frames);
+    state.ResumeTiming();
+    for (int start = 0; start < frames; start += 576)
+      modify_samples(nullptr, tail.data() + 2 * start, 576, 16, 2, 44100);
+    benchmark::DoNotOptimize(tail.data());
+  }
+  const double processed = static_cast<double>(state.iterations()) * frames;
+  state.counters["ns_per_frame"] = benchmark::Counter(
+      processed * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SilenceTail)->ArgNames({"ebs", "silent"})->ArgsProduct({{0, 1}, {0, 1}});
+
+// The bound: stage 1 of the cascades takes each input after the stage's own
+// previous value, x += c × (u − x), twice per frame, so no frame can finish
+// faster than two of these dependent steps (subtract, multiply, add) on this core.
+void BM_StageRecurrence(benchmark::State& state) {
+  double x = 0.0, c = 0.008997;
+  const int steps = 1 << 16;
+  for (auto _ : state) {
+    for (int i = 0; i < steps; ++i) {
+      const double u = (i & 1) ? 0.25 : -0.25;
+      x += c * (u - x);
+      benchmark::DoNotOptimize(c);
+    }
+    benchmark::DoNotOptimize(x);
+  }
+  const double frames = static_cast<double>(state.iterations()) * steps / 2;
+  state.counters["ns_per_frame"] = benchmark::Counter(
+      frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_StageRecurrence);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,36 @@
+// Runs the processor over seconds of loud noise in blocks of 576, for
+// instruction counting under callgrind:
+//   processor_driver EBS(0|1) SECONDS [silent]
+// With "silent" the second half of the run is silence after loud noise.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "dsp/sample_processor.h"
+#include "dsp/tone_parameters.h"
+#include "settings/settings_rules.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: processor_driver EBS SECONDS [silent]\n");
+    return 2;
+  }
+  for (int number = 1; number <= 7; ++number)
+    set_tone_parameter(number, slider_settings[number - 1].default_percent);
+  tone_parameters.vbass_enable = std::atoi(argv[1]);
+  const int frames = std::atoi(argv[2]) * 44100 / 576 * 576;
+  const bool silent_tail = argc > 3 && std::strcmp(argv[3], "silent") == 0;
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> dist(-32768, 32767);
+  std::vector<short> samples(2 * static_cast<size_t>(frames));
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = silent_tail && i >= samples.size() / 2 ? 0 : static_cast<short>(dist(rng));
+  for (int start = 0; start < frames; start += 576)
+    modify_samples(nullptr, samples.data() + 2 * start, 576, 16, 2, 44100);
+  long long sum = 0;
+  for (short s : samples) sum += s;
+  std::printf("%d frames, checksum %lld\n", frames, sum);
+  return 0;
+}
