@@ -14,8 +14,8 @@ trap 'rm -rf "$tmp"' EXIT
 fail=0
 for f in "$tmp"/resources/*.png; do
   name=$(basename "$f")
-  cmp -s "$f" "$root/resources/$name" || { echo "skin_images.sh: resources/$name differs from the generator's output" >&2; fail=1; }
+  cmp -s "$f" "$root/resources/$name" || { echo "skin_images.sh: resources/$name differs from the generator's output (re-run tools/skin/draw_skin.py and commit)" >&2; fail=1; }
 done
 cmp -s "$tmp/sheet.png" "$root/docs/skin-contact-sheet.png" \
-  || { echo "skin_images.sh: docs/skin-contact-sheet.png differs from the generator's output" >&2; fail=1; }
+  || { echo "skin_images.sh: docs/skin-contact-sheet.png differs from the generator's output (re-run tools/skin/draw_skin.py and commit)" >&2; fail=1; }
 exit $fail

@@ -18,6 +18,7 @@ import sys
 
 from PIL import Image, ImageDraw, ImageFont
 
+sys.dont_write_bytecode = True   # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pixel_font  # noqa: E402
 import skin_layout as L  # noqa: E402
