@@ -7,7 +7,8 @@ packages=(cmake make g++ clang pkg-config
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine64 xvfb xauth xdotool imagemagick icoutils
   libpng-dev zlib1g-dev googletest libgtest-dev libbenchmark-dev libsndfile1-dev
-  valgrind fonts-dejavu-core python3-pil nsis p7zip-full dpkg-dev)
+  valgrind fonts-dejavu-core python3-pil nsis p7zip-full dpkg-dev
+  sox hyperfine gnuplot-nox)
 
 sudo_() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
