@@ -28,13 +28,18 @@ void read_png_from_memory(png_structp decoder, png_bytep buffer, png_size_t leng
   source->remaining -= static_cast<int>(n);
 }
 
-// Deflate expands its input by at most 1032 times, so image data that would
-// need more than that from the bytes left cannot be complete. Refusing it up
-// front keeps a few hostile bytes from claiming a huge surface.
-bool could_hold_image(png_structp decoder, png_infop info, const PngMemorySource& source) {
-  uint64_t bits = uint64_t{png_get_image_width(decoder, info)} * png_get_image_height(decoder, info) *
-                  png_get_bit_depth(decoder, info) * png_get_channels(decoder, info);
-  return bits / 8 <= uint64_t(source.remaining) * 1032 + 1024;
+// The largest picture we decode: 64 MB of surface. Skin images are a few
+// hundred pixels on a side; anything near this is hostile or broken.
+constexpr uint64_t max_image_pixels = uint64_t{1} << 24;
+
+// Refuses sizes beyond the limit, and image data that could not be complete:
+// deflate expands its input by at most 1032 times, so an image needing more
+// than that from the bytes left is refused before a surface is made for it.
+// Together these keep a few hostile bytes from claiming a huge surface.
+bool plausible_size(png_structp decoder, png_infop info, const PngMemorySource& source) {
+  uint64_t pixels = uint64_t{png_get_image_width(decoder, info)} * png_get_image_height(decoder, info);
+  uint64_t bits = pixels * png_get_bit_depth(decoder, info) * png_get_channels(decoder, info);
+  return pixels <= max_image_pixels && bits / 8 <= uint64_t(source.remaining) * 1032 + 1024;
 }
 
 // Asks libpng for rows of four bytes per pixel: alpha first, then red, green,
@@ -120,8 +125,8 @@ LICE_MemBitmap* decode_png(const unsigned char* data, int size) {
   png_read_info(decoder, info);
   png_uint_32 width = png_get_image_width(decoder, info);
   png_uint_32 height = png_get_image_height(decoder, info);
-  if (!could_hold_image(decoder, info, source)) {
-    png_error(decoder, "image data too short for its size");
+  if (!plausible_size(decoder, info, source)) {
+    png_error(decoder, "image too large, or its data too short for its size");
   }
   request_argb(decoder, info);
   if (png_get_rowbytes(decoder, info) != size_t{width} * 4) {

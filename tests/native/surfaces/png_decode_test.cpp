@@ -154,6 +154,9 @@ TEST(PngDecodeFailure, BadInputsGiveNoSurface) {
   }
   cases.push_back({"declared far larger than its data", good});
   set_declared_size(cases.back().bytes, 20000, 20000);
+  // 8192 x 2049 one-bit pixels: little data, but more pixels than any image we accept.
+  cases.push_back({"over the pixel limit",
+                   encode_png({8192, 2049, PNG_COLOR_TYPE_GRAY, 1}, std::vector<uint8_t>(1024 * 2049, 0x55))});
   cases.push_back({"declared zero width", good});
   set_declared_size(cases.back().bytes, 0, 64);
 

@@ -1,0 +1,110 @@
+// Blits between random surfaces (either row order, padded rows, no storage)
+// with random rectangles, positions, opacities and modes. Each surface's
+// storage is exactly as large as its rows need, so the address sanitizer sees
+// any access outside it; the padding between rows must never change.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "surfaces/blit.h"
+
+namespace {
+
+constexpr uint32_t padding_word = 0x5EA1ED00;
+
+class FuzzBitmap : public LICE_IBitmap {
+ public:
+  explicit FuzzBitmap(FuzzedDataProvider& in) {
+    width_ = in.ConsumeIntegralInRange(-2, 40);
+    height_ = in.ConsumeIntegralInRange(-2, 40);
+    stride_ = (width_ > 0 ? width_ : 0) + in.ConsumeIntegralInRange(0, 3);
+    bottom_up_ = in.ConsumeBool();
+    bool has_storage = width_ > 0 && height_ > 0 && in.ConsumeIntegralInRange(0, 15) != 0;
+    if (has_storage) {
+      // The last row ends at the last pixel: nothing after it is ours.
+      store_.assign(size_t(height_ - 1) * stride_ + width_, padding_word);
+      for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+          store_[size_t(y) * stride_ + x] = in.ConsumeIntegral<uint32_t>();
+        }
+      }
+    }
+  }
+  uint32_t* pixels() override { return store_.empty() ? nullptr : store_.data(); }
+  int width() override { return width_; }
+  int height() override { return height_; }
+  int row_stride() override { return stride_; }
+  bool is_bottom_up() override { return bottom_up_; }
+  bool resize(int, int) override { return false; }
+
+  bool padding_intact() const {
+    for (size_t i = 0; i < store_.size(); ++i) {
+      if (int(i % stride_) >= width_ && store_[i] != padding_word) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  int width_, height_, stride_;
+  bool bottom_up_;
+  std::vector<uint32_t> store_;
+};
+
+int coordinate(FuzzedDataProvider& in) {
+  static const int extremes[] = {INT_MIN, INT_MIN + 1, -1000000000, 1000000000, INT_MAX - 1, INT_MAX};
+  switch (in.ConsumeIntegralInRange(0, 3)) {
+    case 0: return extremes[in.ConsumeIntegralInRange<size_t>(0, 5)];
+    case 1: return in.ConsumeIntegral<int>();
+    default: return in.ConsumeIntegralInRange(-48, 48);
+  }
+}
+
+float opacity(FuzzedDataProvider& in) {
+  static const float chosen[] = {1.0f, 0.5f, 0.0f, 0.25f, 0.999f, -0.5f, 2.0f, 16.5f, 1e30f, -1e30f,
+                                 INFINITY, -INFINITY, NAN, 1e-9f};
+  if (in.ConsumeBool()) {
+    return chosen[in.ConsumeIntegralInRange<size_t>(0, sizeof chosen / sizeof chosen[0] - 1)];
+  }
+  uint32_t bits = in.ConsumeIntegral<uint32_t>();
+  float value;
+  static_assert(sizeof value == sizeof bits, "float is 32 bits");
+  __builtin_memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+int mode(FuzzedDataProvider& in) {
+  static const int known[] = {0, 1, 2, 3, 4, 5, 6, 0x10000, 0x10001, 0x10002, 0x10003, 0x10004, 0x10005,
+                              0x20001, 0xF0, 0xF3, 0xFF};
+  if (in.ConsumeBool()) {
+    return known[in.ConsumeIntegralInRange<size_t>(0, sizeof known / sizeof known[0] - 1)];
+  }
+  return in.ConsumeIntegral<int>();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzedDataProvider in(data, size);
+  FuzzBitmap dest(in);
+  bool onto_itself = in.ConsumeIntegralInRange(0, 7) == 0;
+  FuzzBitmap other(in);
+  FuzzBitmap& src = onto_itself ? dest : other;
+  int x = coordinate(in), y = coordinate(in);
+  if (in.ConsumeIntegralInRange(0, 5) == 0) {
+    draw_image(&dest, &src, x, y, coordinate(in), coordinate(in), opacity(in));
+  } else {
+    BlitRect rect{coordinate(in), coordinate(in), coordinate(in), coordinate(in)};
+    bool whole = in.ConsumeIntegralInRange(0, 3) == 0;
+    float weight = opacity(in);
+    blit(&dest, &src, x, y, whole ? nullptr : &rect, weight, mode(in));
+  }
+  if (!dest.padding_intact()) {
+    __builtin_trap();
+  }
+  return 0;
+}

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs the native unit tests under the address and undefined-behaviour
+# sanitizers, and the two-thread test under the thread sanitizer.
+# Trees: $TESMAR_BUILD/native-asan and $TESMAR_BUILD/native-tsan (default build/).
+set -uo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+build=${TESMAR_BUILD:-build}
+status=0
+
+configure() {  # DIR SANITIZERS
+  [ -f "$1/CMakeCache.txt" ] || cmake -S . -B "$1" -DTESMAR_SANITIZE="$2" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+}
+
+echo "== native tests under address and undefined-behaviour sanitizers"
+asan=$build/native-asan
+configure "$asan" address,undefined || exit 1
+cmake --build "$asan" -j2 >/dev/null || { cmake --build "$asan" -j1; exit 1; }
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$asan" --output-on-failure || status=1
+
+echo "== two-thread test under the thread sanitizer"
+tsan=$build/native-tsan
+configure "$tsan" thread || exit 1
+cmake --build "$tsan" -j2 --target native_threads_tests >/dev/null ||
+  { cmake --build "$tsan" -j1 --target native_threads_tests; exit 1; }
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$tsan" -R '^native_threads_tests$' --output-on-failure || status=1
+exit $status
