@@ -125,18 +125,24 @@ bool apply_settings(const Options& o, std::string& error) {
   return true;
 }
 
+// Reads and writes in chunks of whole blocks (file calls are far dearer than
+// the arithmetic), and hands the processor one block at a time.
 template <typename Sample>
 bool render(WavReader& in, WavWriter& out, int block_frames) {
   const WavFormat& f = in.format();
-  std::vector<Sample> block(static_cast<size_t>(block_frames) * static_cast<size_t>(f.channels));
+  const long chunk_frames = (65536 + block_frames - 1) / block_frames * static_cast<long>(block_frames);
+  std::vector<Sample> chunk(static_cast<size_t>(chunk_frames) * static_cast<size_t>(f.channels));
   for (;;) {
-    const long frames = in.read(block.data(), block_frames);
+    const long frames = in.read(chunk.data(), chunk_frames);
     if (frames <= 0) return true;
-    // The plug-in sees the file's own format: anything but 16-bit stereo
-    // comes back untouched.
-    modify_samples(nullptr, reinterpret_cast<short*>(block.data()), static_cast<int>(frames),
-                   f.bits, f.channels, f.rate);
-    if (!out.write(block.data(), frames)) return false;
+    for (long start = 0; start < frames; start += block_frames) {
+      const long n = frames - start < block_frames ? frames - start : block_frames;
+      // The plug-in sees the file's own format: anything but 16-bit stereo
+      // comes back untouched.
+      modify_samples(nullptr, reinterpret_cast<short*>(chunk.data() + start * f.channels),
+                     static_cast<int>(n), f.bits, f.channels, f.rate);
+    }
+    if (!out.write(chunk.data(), frames)) return false;
   }
 }
 
