@@ -13,13 +13,15 @@ namespace {
 std::atomic<long> heap_calls{0};
 }
 
-void* operator new(std::size_t size) {
+// Kept out of line so the compiler does not pair an inlined malloc with the
+// caller's delete and warn about a mismatch that the replacement makes legal.
+[[gnu::noinline]] void* operator new(std::size_t size) {
   ++heap_calls;
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
   ++heap_calls;
   std::free(p);
 }
