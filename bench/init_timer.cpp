@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 2 ? std::atoi(argv[2]) : 30;
   HWND parent = CreateWindowExW(0, L"STATIC", L"player", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
-  std::vector<double> init_times, paint_times;
+  std::vector<double> init_times, paint_times, quit_times;
   for (int run = 0; run < runs; ++run) {
     const double start = now_ms();
     HMODULE library = LoadLibraryA(argv[1]);
@@ -87,11 +87,14 @@ int main(int argc, char** argv) {
       RedrawWindow(main_window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
       paint_times.push_back(now_ms() - paint_start);
     }
+    const double quit_start = now_ms();
     module->quit(module);
+    quit_times.push_back(now_ms() - quit_start);
     pump();
     FreeLibrary(library);
   }
-  std::printf("runs %d\ninit_ms_median %.3f\npaint_ms_median %.3f\npaints_timed %zu\n", runs,
-              median(init_times), median(paint_times), paint_times.size());
+  std::printf("runs %d\ninit_ms_median %.3f\npaint_ms_median %.3f\npaints_timed %zu\n"
+              "quit_ms_median %.3f\n",
+              runs, median(init_times), median(paint_times), paint_times.size(), median(quit_times));
   return 0;
 }

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The plug-in's start-up under Wine: median time from LoadLibrary to the
+# return of init (eleven PNG decodes, both windows created) and of one full
+# paint of the main window, over many load/init/quit/unload cycles in one
+# process. Wine here is 64-bit, so this times the 64-bit build of the same sources.
+#   bench/wine_init.sh [BIN_DIR] [RUNS]   (default build/win64/bin, 50 runs)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bin=$(cd "${1:-$root/build/win64/bin}" && pwd)
+runs=${2:-50}
+for file in "$bin/dsp_tesmar.dll" "$bin/init_timer.exe"; do
+  [ -f "$file" ] || { echo "wine_init: $file is missing (build the win64 tree)" >&2; exit 1; }
+done
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# A folder of its own, so the settings file the plug-in writes stays private.
+cp "$bin/dsp_tesmar.dll" "$bin/init_timer.exe" "$work/"
+"$root/cmake/wine-run.sh" "$work/init_timer.exe" "Z:${work//\//\\}\\dsp_tesmar.dll" "$runs"
