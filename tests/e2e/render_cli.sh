@@ -72,6 +72,14 @@ for format in "8 1" "8 2" "24 2" "32 2" "16 1" "16 6"; do
   fi
 done
 
+# --- response plot ----------------------------------------------------------------
+if "$render" --response "$work/response.png" --settings "$work/custom.ini" &&
+   [ "$(head -c 8 "$work/response.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ]; then
+  pass "--response draws a PNG"
+else
+  fail "--response did not draw a PNG"
+fi
+
 # --- errors -----------------------------------------------------------------------
 echo "not a wave file" >"$work/text.wav"
 expect_error() {  # expect_error WHAT PATTERN ARGS...
@@ -100,6 +108,8 @@ expect_error "block size 0" "--block-frames" "$work/in.wav" "$work/out.wav" --bl
 expect_error "bad --ebs" "--ebs" "$work/in.wav" "$work/out.wav" --ebs maybe
 expect_error "missing settings file" "$work/none.ini" "$work/in.wav" "$work/out.wav" --settings "$work/none.ini"
 expect_error "unwritable output folder" "$work/no/out.wav" "$work/in.wav" "$work/no/out.wav"
+expect_error "--response with WAV files" "--response" --response "$work/out.wav" "$work/in.wav" "$work/x.wav"
+expect_error "unwritable plot" "$work/no/plot.png" --response "$work/no/plot.png"
 
 [ $failures -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "all renderer checks passed"
