@@ -25,7 +25,42 @@ mkdir -p "$(dirname "$out")"
 # Wine reaches the Linux file system through drive Z:.
 winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 # 32-bit Wine cannot run on this machine: the 64-bit build of the same sources plays the demo.
-"$root/cmake/wine-run.sh" "$root/$build/win64/bin/dsp_host.exe" process "$(winpath "$in")" "$(winpath "$out")"
+
+# --- play with the plug-in's window shown, and keep a picture of it -------------------
+# On $DISPLAY when there is one, else on a virtual screen. "configure" shows the window
+# even when the settings say it was closed last time.
+shot=$root/out/window.png
+play_with_window() {
+  "$root/cmake/wine-run.sh" "$root/$build/win64/bin/dsp_host.exe" play "$(winpath "$in")" \
+    "$(winpath "$out")" --realtime < <(echo configure) &
+  local host=$! i id X Y WIDTH HEIGHT SCREEN WINDOW
+  for i in $(seq 80); do
+    for id in $(xdotool search --onlyvisible --class '^dsp_host\.exe$' 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$id")"
+      if [ "${WIDTH}x$HEIGHT" = 202x259 ]; then
+        sleep 1  # let it paint
+        import -window root -crop "202x259+$X+$Y" +repage "$shot" && echo "Window picture: $shot"
+        break 2
+      fi
+    done
+    sleep 0.25
+  done
+  wait $host
+}
+mkdir -p "$root/out"
+if [ -z "${DISPLAY:-}" ]; then
+  # A virtual screen of our own; it tells us its display number once it is ready.
+  display_file=$(mktemp)
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 5>"$display_file" 2>/dev/null &
+  xvfb=$!
+  for i in $(seq 40); do [ -s "$display_file" ] && break; sleep 0.25; done
+  export DISPLAY=:$(cat "$display_file")
+  rm -f "$display_file"
+  play_with_window
+  kill "$xvfb"
+else
+  play_with_window
+fi
 
 echo "Processed file: $out"
 echo "Plug-in for the player (32-bit): $root/$build/win32/bin/dsp_tesmar.dll"
