@@ -24,9 +24,9 @@ mkdir -p "$(dirname "$out")"
 
 # Wine reaches the Linux file system through drive Z:.
 winpath() { local p=$1; echo "Z:${p//\//\\}"; }
-# 32-bit Wine cannot run on this machine: the 64-bit build of the same sources plays the demo.
 
 # --- play with the plug-in's window shown, and keep a picture of it -------------------
+# 32-bit Wine cannot run on this machine: the 64-bit build of the same sources plays the demo.
 # On $DISPLAY when there is one, else on a virtual screen. "configure" shows the window
 # even when the settings say it was closed last time.
 shot=$root/out/window.png
