@@ -1,6 +1,7 @@
 // Loads the plug-in the way the player does and times, over many runs, the
 // span from LoadLibrary to the return of init (images decoded, windows
-// created) and one full paint of the main window. Prints medians.
+// created; LoadLibrary's own share apart) and one full paint of the main
+// window. Prints medians.
 //   init_timer DLL [RUNS]
 #include <windows.h>
 
@@ -58,10 +59,11 @@ int main(int argc, char** argv) {
   const int runs = argc > 2 ? std::atoi(argv[2]) : 30;
   HWND parent = CreateWindowExW(0, L"STATIC", L"player", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
-  std::vector<double> init_times, paint_times, quit_times;
+  std::vector<double> load_times, init_times, paint_times, quit_times;
   for (int run = 0; run < runs; ++run) {
     const double start = now_ms();
     HMODULE library = LoadLibraryA(argv[1]);
+    load_times.push_back(now_ms() - start);
     if (!library) {
       std::fprintf(stderr, "init_timer: %s: cannot load (error %lu)\n", argv[1], GetLastError());
       return 1;
@@ -93,8 +95,8 @@ int main(int argc, char** argv) {
     pump();
     FreeLibrary(library);
   }
-  std::printf("runs %d\ninit_ms_median %.3f\npaint_ms_median %.3f\npaints_timed %zu\n"
+  std::printf("runs %d\nload_library_ms_median %.3f\ninit_ms_median %.3f\npaint_ms_median %.3f\npaints_timed %zu\n"
               "quit_ms_median %.3f\n",
-              runs, median(init_times), median(paint_times), paint_times.size(), median(quit_times));
+              runs, median(load_times), median(init_times), median(paint_times), paint_times.size(), median(quit_times));
   return 0;
 }
