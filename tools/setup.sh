@@ -8,7 +8,7 @@ packages=(cmake make g++ clang pkg-config
   wine64 xvfb xauth xdotool imagemagick icoutils
   libpng-dev zlib1g-dev googletest libgtest-dev libbenchmark-dev libsndfile1-dev
   valgrind fonts-dejavu-core python3-pil nsis p7zip-full dpkg-dev
-  sox hyperfine gnuplot-nox libclang-rt-14-dev)
+  sox gnuplot-nox libclang-rt-14-dev)
 
 sudo_() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
