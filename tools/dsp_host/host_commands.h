@@ -15,9 +15,12 @@ struct HostOptions {
 
 constexpr int exit_no_plugin = 1;  // the plug-in cannot be loaded
 constexpr int exit_bad_input = 2;  // bad usage, input or output file
+constexpr int exit_validation_failed = 3;
 
 // Offline: every block through the module on this one thread.
 int run_process(const HostOptions& options);
 // Like a playing player: windows on this thread, blocks on a playback thread,
 // "configure" and "quit" lines read from standard input.
 int run_play(const HostOptions& options);
+// Runs the plug-in through the validation battery; one PASS/FAIL line per check.
+int run_validate(const HostOptions& options);

@@ -15,7 +15,8 @@ namespace {
 
 const char usage[] =
     "usage: dsp_host process IN.wav OUT.wav [--plugin DLL] [--block-frames N]\n"
-    "       dsp_host play IN.wav OUT.wav [--plugin DLL] [--block-frames N] [--realtime]\n";
+    "       dsp_host play IN.wav OUT.wav [--plugin DLL] [--block-frames N] [--realtime]\n"
+    "       dsp_host validate [--plugin DLL] [--seed N] [--quick]\n";
 
 int bad_usage(const std::string& problem) {
   std::fprintf(stderr, "dsp_host: %s\n%s", problem.c_str(), usage);
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
   HostOptions o;
   o.command = argv[1];
   const bool plays = o.command == "process" || o.command == "play";
-  if (!plays) return bad_usage("unknown command '" + o.command + "'");
+  const bool validates = o.command == "validate";
+  if (!plays && !validates) return bad_usage("unknown command '" + o.command + "'");
 
   std::vector<std::string> files;
   for (int i = 2; i < argc; ++i) {
@@ -47,16 +49,25 @@ int main(int argc, char** argv) {
     long long v = 0;
     if (arg == "--plugin" && has_value) {
       o.plugin = argv[++i];
-    } else if (arg == "--block-frames" && has_value) {
+    } else if (arg == "--block-frames" && has_value && plays) {
       if (!parse_number(argv[++i], 1, 1 << 20, v)) return bad_usage("--block-frames takes 1 to 1048576");
       o.block_frames = static_cast<int>(v);
     } else if (arg == "--realtime" && o.command == "play") {
       o.realtime = true;
+    } else if (arg == "--seed" && has_value && validates) {
+      if (!parse_number(argv[++i], 0, 0xFFFFFFFFll, v)) return bad_usage("--seed takes 0 to 4294967295");
+      o.seed = static_cast<unsigned>(v);
+    } else if (arg == "--quick" && validates) {
+      o.quick = true;
     } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
       return bad_usage("unknown or incomplete option '" + arg + "'");
     } else {
       files.push_back(arg);
     }
+  }
+  if (validates) {
+    if (!files.empty()) return bad_usage("validate takes no files");
+    return run_validate(o);
   }
   if (files.size() != 2) return bad_usage(o.command + " takes IN.wav and OUT.wav");
   o.in = files[0];

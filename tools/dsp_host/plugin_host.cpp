@@ -59,7 +59,10 @@ bool load_plugin(const std::string& path, LoadedPlugin& plugin, std::string& err
   plugin = LoadedPlugin{};
   // Like the player: no error box when the file is missing or broken.
   const UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  HMODULE library = LoadLibraryA(path.c_str());
+  // The wide call, so a long path in the \\?\ form loads as well.
+  std::wstring wide(MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+  HMODULE library = LoadLibraryW(wide.c_str());
   const DWORD code = GetLastError();
   SetErrorMode(old_mode);
   if (!library) {
