@@ -77,6 +77,28 @@ void request_argb(png_structp decoder, png_infop info) {
   png_read_update_info(decoder, info);
 }
 
+// The chunks before the image data must lie wholly within the bytes given.
+// libpng reads every one of them, and one declared longer than what is there
+// always ends in an error once the zeros past the end are read as the next
+// chunk; but first libpng would allocate and checksum the declared length,
+// up to 2 GB for a file of a few bytes. Failing here gives the same null
+// without that cost.
+bool chunks_before_image_fit(const unsigned char* data, int size) {
+  uint64_t at = 8;
+  while (at + 8 <= uint64_t(size)) {
+    const unsigned char* chunk = data + at;
+    uint32_t length = uint32_t(chunk[0]) << 24 | uint32_t(chunk[1]) << 16 | uint32_t(chunk[2]) << 8 | chunk[3];
+    if (std::memcmp(chunk + 4, "IDAT", 4) == 0) {
+      return true;
+    }
+    at += 12 + uint64_t{length};
+    if (at > uint64_t(size)) {
+      return false;
+    }
+  }
+  return false;  // no image data at all
+}
+
 // A, R, G, B in memory becomes B, G, R, A: the surfaces' pixel format.
 void reverse_bytes(LICE_MemBitmap* surface) {
   for (int y = 0; y < surface->height(); ++y) {
@@ -94,7 +116,7 @@ void reverse_bytes(LICE_MemBitmap* surface) {
 }  // namespace
 
 LICE_MemBitmap* decode_png(const unsigned char* data, int size) {
-  if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
+  if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0 || !chunks_before_image_fit(data, size)) {
     return nullptr;
   }
   PngMemorySource source{data, size};
