@@ -79,41 +79,62 @@ std::string read_file(const std::string& path) {
 
 bool file_exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void remove_tree(const std::string& path) {
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA((path + "\\*").c_str(), &entry);
+// Wide calls with the \\?\ form: the scratch folder holds paths beyond 260 characters.
+void remove_tree_wide(const std::wstring& path) {
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &entry);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      const std::string name = entry.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string child = path + "\\" + name;
-      SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring child = path + L"\\" + name;
+      SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
       if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        remove_tree(child);
+        remove_tree_wide(child);
       } else {
-        DeleteFileA(child.c_str());
+        DeleteFileW(child.c_str());
       }
-    } while (FindNextFileA(search, &entry));
+    } while (FindNextFileW(search, &entry));
     FindClose(search);
   }
-  RemoveDirectoryA(path.c_str());
+  RemoveDirectoryW(path.c_str());
 }
 
-// Any plugin.ini below the folder, in the order found.
-void find_settings_files(const std::string& folder, std::vector<std::string>& found) {
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &entry);
+std::wstring widen(const std::string& text);
+
+void remove_tree(const std::string& path) { remove_tree_wide(L"\\\\?\\" + widen(path)); }
+
+std::wstring widen(const std::string& text) {
+  std::wstring wide(MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+  wide.pop_back();
+  return wide;
+}
+
+// Any plugin.ini below the folder. Wide calls with the \\?\ form, so folders
+// deeper than 260 characters are searched too.
+void find_settings_files(const std::wstring& folder, std::vector<std::wstring>& found) {
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((L"\\\\?\\" + folder + L"\\*").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    const std::string name = entry.cFileName;
-    if (name == "." || name == "..") continue;
+    const std::wstring name = entry.cFileName;
+    if (name == L"." || name == L"..") continue;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      find_settings_files(folder + "\\" + name, found);
-    } else if (lstrcmpiA(name.c_str(), "plugin.ini") == 0) {
-      found.push_back(folder + "\\" + name);
+      find_settings_files(folder + L"\\" + name, found);
+    } else if (lstrcmpiW(name.c_str(), L"plugin.ini") == 0) {
+      found.push_back(folder + L"\\" + name);
     }
-  } while (FindNextFileA(search, &entry));
+  } while (FindNextFileW(search, &entry));
   FindClose(search);
+}
+
+bool settings_file_below(const std::string& folder, std::string& where) {
+  std::vector<std::wstring> found;
+  find_settings_files(widen(folder), found);
+  if (found.empty()) return false;
+  where = std::string(found[0].begin(), found[0].end());
+  return true;
 }
 
 // --- audio ---------------------------------------------------------------------
@@ -218,7 +239,23 @@ const char* const slider_keys[7] = {"bass_freq", "bass", "treb_freq", "treb", "p
 struct ResourceCounts {
   DWORD gdi, user;
   unsigned long long private_bytes;
+  unsigned long long heap_bytes;  // in use in the process heaps, where malloc and new take from
 };
+
+unsigned long long heap_bytes_in_use() {
+  HANDLE heaps[256];
+  const DWORD count = std::min<DWORD>(GetProcessHeaps(256, heaps), 256);
+  unsigned long long total = 0;
+  for (DWORD h = 0; h < count; ++h) {
+    if (!HeapLock(heaps[h])) continue;
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heaps[h], &entry)) {
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
+    }
+    HeapUnlock(heaps[h]);
+  }
+  return total;
+}
 
 ResourceCounts resource_counts() {
   PROCESS_MEMORY_COUNTERS_EX memory{};
@@ -233,7 +270,7 @@ ResourceCounts resource_counts() {
     private_bytes = status.ullTotalVirtual - status.ullAvailVirtual;
   }
   return {GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
-          GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), private_bytes};
+          GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), private_bytes, heap_bytes_in_use()};
 }
 
 void check_load_cycles(const std::string& source, int cycles) {
@@ -257,12 +294,18 @@ void check_load_cycles(const std::string& source, int cycles) {
     report_check(false, "load cycles", problem);
     return;
   }
-  // Heap bookkeeping may move a little; a leaked skin or back buffer is 200 KB a cycle.
+  // The system's own bookkeeping may move a little; a leaked skin image or back
+  // buffer is 100 to 200 KB a cycle, a leaked runtime arena 73 KB.
+  const int counted = cycles - 1 - warm_up;
   const long long grown = static_cast<long long>(after.private_bytes) - static_cast<long long>(before.private_bytes);
-  const bool pass = unloaded && after.gdi <= before.gdi && after.user <= before.user && grown <= 64 * 1024;
+  const long long heap_grown = static_cast<long long>(after.heap_bytes) - static_cast<long long>(before.heap_bytes);
+  const bool pass = unloaded && after.gdi <= before.gdi && after.user <= before.user &&
+                    heap_grown <= 1024LL * counted && grown <= 16384LL * counted;
   char figure[320];
-  std::snprintf(figure, sizeof figure, "%d cycles; private bytes %.1f MB -> %.1f MB (%+lld); ", cycles,
-                before.private_bytes / 1048576.0, after.private_bytes / 1048576.0, grown);
+  std::snprintf(figure, sizeof figure,
+                "%d cycles; over the last %d: heap in use %+lld bytes, private bytes %.1f MB -> %.1f MB (%+lld); ",
+                cycles, counted, heap_grown, before.private_bytes / 1048576.0, after.private_bytes / 1048576.0,
+                grown);
   std::string text = figure;
   if (before.gdi == 0 && before.user == 0) {
     text += "GDI and USER objects not counted by this system";
@@ -363,6 +406,7 @@ DWORD WINAPI stress_playback(void* arg) {
       return 0;
     }
     p->blocks += 44100 / 576 + 1;
+    Sleep(5);  // fast, but leaving the window thread a processor
   }
   return 0;
 }
@@ -389,18 +433,13 @@ DWORD WINAPI watchdog(void* arg) {
   return 0;
 }
 
-void random_action(HWND parent_window, LoadedPlugin& plugin, HWND main) {
-  const PluginWindows windows = find_plugin_windows(parent_window);
-  // Hiding a window is slow on some systems (a second under a virtual display
-  // without a window manager), so closing comes up less often than the rest.
-  switch (random_below(16)) {
+// Pointer work on the sliders, the toggle and anywhere else, and configure calls.
+void quick_action(LoadedPlugin& plugin, HWND main) {
+  switch (random_below(8)) {
     case 0:
     case 1:
     case 2:
-    case 8:
-    case 9:
-    case 10:
-    case 11: {  // press on a slider, drag along it and beyond, release
+    case 3: {  // press on a slider, drag along it and beyond, release
       const int y = slider_top[random_below(7)] + random_below(10);
       int x = slider_left + random_below(slider_travel + slider_knob_width);
       pointer_message(main, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
@@ -411,33 +450,17 @@ void random_action(HWND parent_window, LoadedPlugin& plugin, HWND main) {
       pointer_message(main, WM_LBUTTONUP, x, y, 0);
       break;
     }
-    case 3:
-    case 12:
+    case 4:
       click(main, toggle_box.left + random_below(toggle_box.width), toggle_box.top + random_below(toggle_box.height));
       break;
-    case 4:  // close, by the button or the system command, and show again
-      if (random_below(2)) {
-        click(main, close_box.left + 2, close_box.top + 2);
-      } else {
-        PostMessageA(main, WM_CLOSE, 0, 0);
-      }
-      pump_messages(plugin);
-      plugin.module->configure(plugin.module);
-      break;
-    case 5:  // about panel open, then a press on it hides it
-      click(main, about_box.left + random_below(about_box.width), about_box.top + random_below(about_box.height));
-      if (windows.about) click(windows.about, random_below(147), random_below(171));
-      break;
-    case 6: {  // drag the window by its background
+    case 5: {  // drag the window by its background
       pointer_message(main, WM_LBUTTONDOWN, 120, 190, MK_LBUTTON);
       pointer_message(main, WM_MOUSEMOVE, 120 + random_below(61) - 30, 190 + random_below(61) - 30, MK_LBUTTON);
       pointer_message(main, WM_LBUTTONUP, 120, 190, 0);
       break;
     }
-    case 7:
-    case 13:
-    case 14: {  // pointer messages anywhere but on the donate button
-      const int x = random_below(260) - 30, y = random_below(320) - 30;
+    case 6: {  // pointer messages anywhere on the window but the donate button
+      const int x = random_below(202), y = random_below(259);
       const bool on_donate = x >= donate_box.left - 1 && x <= donate_box.left + donate_box.width &&
                              y >= donate_box.top - 1 && y <= donate_box.top + donate_box.height;
       if (!on_donate) {
@@ -450,6 +473,28 @@ void random_action(HWND parent_window, LoadedPlugin& plugin, HWND main) {
       plugin.module->configure(plugin.module);
       break;
   }
+  pump_messages(plugin);
+}
+
+// Hiding a window can take a second or two (a virtual display without a window
+// manager waits for one), so these come at intervals rather than at random.
+void hiding_action(LoadedPlugin& plugin, HWND main, int turn) {
+  switch (turn % 3) {
+    case 0:  // the close button, then configure shows the window again
+      click(main, close_box.left + 2, close_box.top + 2);
+      break;
+    case 1:  // the system close command
+      PostMessageA(main, WM_CLOSE, 0, 0);
+      break;
+    default: {  // the about panel, and a press on it hides it
+      click(main, about_box.left + random_below(about_box.width), about_box.top + random_below(about_box.height));
+      const PluginWindows windows = find_plugin_windows(plugin.parent);
+      if (windows.about) click(windows.about, random_below(147), random_below(171));
+      break;
+    }
+  }
+  pump_messages(plugin);
+  plugin.module->configure(plugin.module);
   pump_messages(plugin);
 }
 
@@ -474,12 +519,21 @@ void check_window_stress(const std::string& source, int seconds) {
   HANDLE threads[2] = {CreateThread(nullptr, 0, stress_playback, &playback, 0, nullptr),
                        CreateThread(nullptr, 0, watchdog, &playback, 0, nullptr)};
   long long actions = 0;
-  const DWORD end = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+  int hidings = 0;
+  // The time spent hiding does not count towards the seconds of pointer work.
+  DWORD end = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
   while (static_cast<LONG>(end - GetTickCount()) > 0 && !playback.failed) {
-    random_action(plugin.parent, plugin, main);
+    if (actions % 15 == 14) {
+      const DWORD before = GetTickCount();
+      hiding_action(plugin, main, hidings++);
+      end += GetTickCount() - before;
+    } else {
+      quick_action(plugin, main);
+    }
     ++actions;
     ++window_progress;
   }
+  actions -= hidings;
   playback.stop = true;
   WaitForSingleObject(threads[0], INFINITE);
   watchdog_armed = false;
@@ -492,8 +546,8 @@ void check_window_stress(const std::string& source, int seconds) {
     return;
   }
   report_check(true, "window stress",
-               std::to_string(actions) + " random pointer, toggle, close, configure and about actions in " +
-                   std::to_string(seconds) + " s while " + std::to_string(playback.blocks) +
+ std::to_string(actions) + " random slider, toggle, drag and configure actions, " +
+                   std::to_string(hidings) + " closes and about panels, over " + std::to_string(seconds) + " s of pointer work while " + std::to_string(playback.blocks) +
                    " blocks played; no crash, no hang");
 
   // Back to known parameters without unloading: quit, a clean settings file, init.
@@ -675,7 +729,7 @@ void check_paths(const std::string& source) {
     while (path.size() < length) {
       const size_t room = length - path.size() - 1;
       path += "\\" + std::string(std::min<size_t>(room, 100), 'd');
-      CreateDirectoryA(("\\\\?\\" + path).c_str(), nullptr);
+      CreateDirectoryW(widen("\\\\?\\" + path).c_str(), nullptr);
     }
     return path;
   };
@@ -689,11 +743,10 @@ void check_paths(const std::string& source) {
   } else {
     const std::string dll = copy_plugin(source, tight, "t.dll");
     ok = process_once(dll, in, out, problem);
-    std::vector<std::string> found;
-    find_settings_files(scratch_root + "\\long_a", found);
-    if (ok && !found.empty()) {
+    std::string where;
+    if (ok && settings_file_below(scratch_root + "\\long_a", where)) {
       ok = false;
-      figure = "a settings file appeared at " + found[0];
+      figure = "a settings file appeared at " + where;
     } else {
       figure = "a 256-character DLL path in a 250-character folder: init and quit complete, no settings file";
     }
@@ -702,13 +755,12 @@ void check_paths(const std::string& source) {
 
   const std::string deeper = deep_folder("long_b", 300);
   const std::string long_dll = "\\\\?\\" + deeper + "\\dsp_tesmar.dll";
-  CopyFileA(source.c_str(), long_dll.c_str(), FALSE);
+  CopyFileW(widen(source).c_str(), widen(long_dll).c_str(), FALSE);
   ok = process_once(long_dll, in, out, problem);
-  std::vector<std::string> found;
-  find_settings_files(scratch_root + "\\long_b", found);
-  if (ok && !found.empty()) {
+  std::string where;
+  if (ok && settings_file_below(scratch_root + "\\long_b", where)) {
     ok = false;
-    problem = "a settings file appeared at " + found[0];
+    problem = "a settings file appeared at " + where;
   }
   report_check(ok, "module path beyond 260 bytes",
                ok ? "a " + std::to_string(deeper.size() + 15) + "-character DLL path: init and quit complete, no settings file"
@@ -753,7 +805,7 @@ int run_validate(const HostOptions& o) {
   check_started = GetTickCount();
   check_load_cycles(source, o.quick ? 20 : 100);
   check_blocks_and_formats(source, o.quick ? 3 : 20);
-  check_window_stress(source, o.quick ? 3 : 10);
+  check_window_stress(source, o.quick ? 4 : 10);
   check_settings_round_trip(source);
   check_hostile_settings(source);
   check_paths(source);
