@@ -77,26 +77,30 @@ void request_argb(png_structp decoder, png_infop info) {
   png_read_update_info(decoder, info);
 }
 
-// The chunks before the image data must lie wholly within the bytes given.
-// libpng reads every one of them, and one declared longer than what is there
-// always ends in an error once the zeros past the end are read as the next
-// chunk; but first libpng would allocate and checksum the declared length,
-// up to 2 GB for a file of a few bytes. Failing here gives the same null
-// without that cost.
-bool chunks_before_image_fit(const unsigned char* data, int size) {
+// Every chunk up to the end of the image data must lie wholly within the
+// bytes given. libpng reads all of them, and one declared longer than what is
+// there always ends in an error: the zeros read past the end fail its
+// checksum or parse as an invalid next chunk. But first libpng would allocate
+// or checksum the declared length, up to 2 GB for a file of a few bytes.
+// Failing here gives the same null without that cost. Chunks after the image
+// data are never read.
+bool chunks_through_image_fit(const unsigned char* data, int size) {
+  bool in_image_data = false;
   uint64_t at = 8;
   while (at + 8 <= uint64_t(size)) {
     const unsigned char* chunk = data + at;
     uint32_t length = uint32_t(chunk[0]) << 24 | uint32_t(chunk[1]) << 16 | uint32_t(chunk[2]) << 8 | chunk[3];
-    if (std::memcmp(chunk + 4, "IDAT", 4) == 0) {
+    bool image_data = std::memcmp(chunk + 4, "IDAT", 4) == 0;
+    if (in_image_data && !image_data) {
       return true;
     }
+    in_image_data = image_data;
     at += 12 + uint64_t{length};
     if (at > uint64_t(size)) {
       return false;
     }
   }
-  return false;  // no image data at all
+  return in_image_data;
 }
 
 // A, R, G, B in memory becomes B, G, R, A: the surfaces' pixel format.
@@ -116,7 +120,7 @@ void reverse_bytes(LICE_MemBitmap* surface) {
 }  // namespace
 
 LICE_MemBitmap* decode_png(const unsigned char* data, int size) {
-  if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0 || !chunks_before_image_fit(data, size)) {
+  if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0 || !chunks_through_image_fit(data, size)) {
     return nullptr;
   }
   PngMemorySource source{data, size};

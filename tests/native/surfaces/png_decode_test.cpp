@@ -146,6 +146,8 @@ TEST(PngDecodeFailure, BadInputsGiveNoSurface) {
   cases.push_back({"cut inside the image data", {good.begin(), good.begin() + (idat + iend) / 2}});
   cases.push_back({"cut after the header", {good.begin(), good.begin() + idat}});
   cases.push_back({"no end chunk and short data", {good.begin(), good.begin() + iend - 40}});
+  cases.push_back({"well formed but too little image data", good});
+  shorten_chunk(cases.back().bytes, "IDAT", 3000);
   cases.push_back({"bad header CRC", good});
   cases.back().bytes[8 + 8 + 13] ^= 0x01;
   cases.push_back({"corrupt compressed data", good});
@@ -157,8 +159,8 @@ TEST(PngDecodeFailure, BadInputsGiveNoSurface) {
   // 8192 x 2049 one-bit pixels: little data, but more pixels than any image we accept.
   cases.push_back({"over the pixel limit",
                    encode_png({8192, 2049, PNG_COLOR_TYPE_GRAY, 1}, std::vector<uint8_t>(1024 * 2049, 0x55))});
-  // Chunks before the image data declared far longer than the file: found by
-  // fuzzing, these made libpng allocate and checksum up to 2 GB before failing.
+  // Chunks declared far longer than the file: found by fuzzing, these made
+  // libpng allocate or checksum up to 2 GB before failing.
   cases.push_back({"text chunk declared 1.8 GB long", good});
   const unsigned char huge_text[] = {0x70, 0x00, 0x00, 0x00, 'i', 'T', 'X', 't', 'k', 'e', 'y', 0};
   cases.back().bytes.insert(cases.back().bytes.begin() + 33, huge_text, huge_text + sizeof huge_text);
@@ -169,6 +171,8 @@ TEST(PngDecodeFailure, BadInputsGiveNoSurface) {
                     0x4e, 0x31, 0x30, 0x48, 0x5f, 0x63, 0x78, 0x78, 0x61, 0x62, 0x69, 0x76, 0xff, 0x01, 0xeb,
                     0x54, 0xce, 0x37, 0x00, 0x00, 0x09, 0x07, 0x74, 0x49, 0x4d, 0x45, 0x07, 0xea, 0x0c, 0x78,
                     0x31, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82}});
+  cases.push_back({"image data declared 1.4 GB long", good});
+  cases.back().bytes[idat] = 0x53;
   cases.push_back({"no image data at all", {good.begin(), good.begin() + 33}});
   cases.back().bytes.insert(cases.back().bytes.end(), good.begin() + iend, good.end());
   cases.push_back({"declared zero width", good});

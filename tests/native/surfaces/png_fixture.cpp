@@ -96,3 +96,11 @@ void set_declared_size(std::vector<unsigned char>& png, uint32_t width, uint32_t
   uint32_t crc = static_cast<uint32_t>(crc32(0, &png[ihdr + 4], 4 + 13));
   put_u32(&png[ihdr + 8 + 13], crc);
 }
+
+void shorten_chunk(std::vector<unsigned char>& png, const std::string& type, uint32_t length) {
+  long at = chunk_offset(png, type);
+  uint32_t old_length = uint32_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+  png.erase(png.begin() + at + 8 + length, png.begin() + at + 8 + old_length);
+  put_u32(&png[at], length);
+  put_u32(&png[at + 8 + length], static_cast<uint32_t>(crc32(0, &png[at + 4], 4 + length)));
+}

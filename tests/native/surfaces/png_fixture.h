@@ -24,5 +24,9 @@ std::vector<unsigned char> encode_png(const PngSpec& spec, const std::vector<uin
 // Offset of the first chunk of the given type (its length field), or -1.
 long chunk_offset(const std::vector<unsigned char>& png, const std::string& type);
 
+// Shortens the first chunk of the given type to `length` bytes of its data,
+// with a fresh CRC: a file that is well formed but holds too little.
+void shorten_chunk(std::vector<unsigned char>& png, const std::string& type, uint32_t length);
+
 // Rewrites the IHDR width and height (with a fresh CRC) without touching the data.
 void set_declared_size(std::vector<unsigned char>& png, uint32_t width, uint32_t height);
