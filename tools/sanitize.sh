@@ -8,8 +8,9 @@ cd "$root"
 build=${TESMAR_BUILD:-build}
 status=0
 
+# Configured every time so test areas added since are picked up.
 configure() {  # DIR SANITIZERS
-  [ -f "$1/CMakeCache.txt" ] || cmake -S . -B "$1" -DTESMAR_SANITIZE="$2" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake -S . -B "$1" -DTESMAR_SANITIZE="$2" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 }
 
 echo "== native tests under address and undefined-behaviour sanitizers"
