@@ -31,7 +31,7 @@ uint32_t rgb_word(const std::vector<uint8_t>& rows, int w, int x, int y) {
 
 struct DecodeCase {
   const char* what;
-  PngSpec spec;
+  PngLayout layout;
   std::vector<uint8_t> rows;
   std::vector<uint32_t> expected;  // 0xAARRGGBB, top row first
 };
@@ -41,13 +41,13 @@ struct DecodeCase {
 TEST(PngDecode, RgbImagesBecomeOpaqueBgraTopRowFirst) {
   const int w = 9, h = 7;  // odd sizes exercise every interlace pass
   std::vector<uint8_t> rows = rgb_rows(w, h);
-  PngSpec plain{w, h, PNG_COLOR_TYPE_RGB, 8};
-  PngSpec interlaced = plain;
+  PngLayout plain{w, h, PNG_COLOR_TYPE_RGB, 8};
+  PngLayout interlaced = plain;
   interlaced.interlaced = true;
-  PngSpec with_gamma = plain;
+  PngLayout with_gamma = plain;
   with_gamma.gamma_chunks = true;
-  for (const PngSpec& spec : {plain, interlaced, with_gamma}) {
-    auto surface = decode(encode_png(spec, rows));
+  for (const PngLayout& layout : {plain, interlaced, with_gamma}) {
+    auto surface = decode(encode_png(layout, rows));
     ASSERT_TRUE(surface);
     ASSERT_EQ(surface->width(), w);
     ASSERT_EQ(surface->height(), h);
@@ -96,10 +96,10 @@ TEST(PngDecode, OtherColourTypesDecodeToTheSameFormat) {
        {0x00010203, 0xFF010204}},
   };
   for (const DecodeCase& c : cases) {
-    auto surface = decode(encode_png(c.spec, c.rows));
+    auto surface = decode(encode_png(c.layout, c.rows));
     ASSERT_TRUE(surface) << c.what;
-    ASSERT_EQ(surface->width(), c.spec.width) << c.what;
-    ASSERT_EQ(surface->height(), c.spec.height) << c.what;
+    ASSERT_EQ(surface->width(), c.layout.width) << c.what;
+    ASSERT_EQ(surface->height(), c.layout.height) << c.what;
     for (size_t i = 0; i < c.expected.size(); ++i) {
       EXPECT_EQ(surface->pixels()[i], c.expected[i]) << c.what << " pixel " << i << std::hex << " got 0x"
                                                      << surface->pixels()[i];
@@ -110,9 +110,9 @@ TEST(PngDecode, OtherColourTypesDecodeToTheSameFormat) {
 TEST(PngDecode, MaximallyCompressedImageIsNotMistakenForATruncatedOne) {
   // Black compresses about as far as deflate can; the early size check must let it through.
   const int w = 1000, h = 1000;
-  PngSpec spec{w, h, PNG_COLOR_TYPE_RGB, 8};
-  spec.compression = 9;
-  std::vector<unsigned char> png = encode_png(spec, std::vector<uint8_t>(size_t(w) * h * 3, 0));
+  PngLayout layout{w, h, PNG_COLOR_TYPE_RGB, 8};
+  layout.compression = 9;
+  std::vector<unsigned char> png = encode_png(layout, std::vector<uint8_t>(size_t(w) * h * 3, 0));
   auto surface = decode(png);
   ASSERT_TRUE(surface) << png.size() << " bytes";
   EXPECT_EQ(surface->pixels()[w * h - 1], 0xFF000000u);

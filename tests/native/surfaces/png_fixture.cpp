@@ -23,7 +23,7 @@ void put_u32(unsigned char* p, uint32_t v) {
 
 }  // namespace
 
-std::vector<unsigned char> encode_png(const PngSpec& spec, const std::vector<uint8_t>& rows) {
+std::vector<unsigned char> encode_png(const PngLayout& layout, const std::vector<uint8_t>& rows) {
   std::vector<unsigned char> out;
   png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(writer);
@@ -32,20 +32,20 @@ std::vector<unsigned char> encode_png(const PngSpec& spec, const std::vector<uin
     throw std::runtime_error("fixture could not be encoded");
   }
   png_set_write_fn(writer, &out, append, no_flush);
-  png_set_compression_level(writer, spec.compression);
-  png_set_IHDR(writer, info, spec.width, spec.height, spec.bit_depth, spec.color_type,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_compression_level(writer, layout.compression);
+  png_set_IHDR(writer, info, layout.width, layout.height, layout.bit_depth, layout.color_type,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) {
-    png_set_PLTE(writer, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  if (!layout.palette.empty()) {
+    png_set_PLTE(writer, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
   }
-  if (!spec.transparency.empty()) {
-    if (spec.color_type == PNG_COLOR_TYPE_PALETTE) {
-      png_set_tRNS(writer, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()),
+  if (!layout.transparency.empty()) {
+    if (layout.color_type == PNG_COLOR_TYPE_PALETTE) {
+      png_set_tRNS(writer, info, layout.transparency.data(), static_cast<int>(layout.transparency.size()),
                    nullptr);
     } else {
       png_color_16 value{};
-      const auto& t = spec.transparency;
+      const auto& t = layout.transparency;
       value.gray = value.red = static_cast<png_uint_16>(t[0] << 8 | t[1]);
       if (t.size() >= 6) {
         value.green = static_cast<png_uint_16>(t[2] << 8 | t[3]);
@@ -54,21 +54,21 @@ std::vector<unsigned char> encode_png(const PngSpec& spec, const std::vector<uin
       png_set_tRNS(writer, info, nullptr, 0, &value);
     }
   }
-  if (spec.gamma_chunks) {
+  if (layout.gamma_chunks) {
     png_set_sRGB_gAMA_and_cHRM(writer, info, PNG_sRGB_INTENT_PERCEPTUAL);
   }
   png_write_info(writer, info);
-  int channels = spec.color_type == PNG_COLOR_TYPE_RGB         ? 3
-                 : spec.color_type == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
-                 : spec.color_type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+  int channels = layout.color_type == PNG_COLOR_TYPE_RGB         ? 3
+                 : layout.color_type == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                 : layout.color_type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                                                                 : 1;
-  size_t row_bytes = (size_t(spec.width) * channels * spec.bit_depth + 7) / 8;
-  if (rows.size() != row_bytes * spec.height) {
+  size_t row_bytes = (size_t(layout.width) * channels * layout.bit_depth + 7) / 8;
+  if (rows.size() != row_bytes * layout.height) {
     png_destroy_write_struct(&writer, &info);
     throw std::runtime_error("fixture rows have the wrong size");
   }
-  std::vector<png_bytep> row_table(spec.height);
-  for (int y = 0; y < spec.height; ++y) {
+  std::vector<png_bytep> row_table(layout.height);
+  for (int y = 0; y < layout.height; ++y) {
     row_table[y] = const_cast<png_bytep>(rows.data() + y * row_bytes);
   }
   png_write_image(writer, row_table.data());

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct PngSpec {
+struct PngLayout {
   int width;
   int height;
   int color_type;  // PNG_COLOR_TYPE_*
@@ -19,7 +19,7 @@ struct PngSpec {
 };
 
 // `rows` holds the rows as libpng takes them: packed samples, 16-bit samples big-endian.
-std::vector<unsigned char> encode_png(const PngSpec& spec, const std::vector<uint8_t>& rows);
+std::vector<unsigned char> encode_png(const PngLayout& layout, const std::vector<uint8_t>& rows);
 
 // Offset of the first chunk of the given type (its length field), or -1.
 long chunk_offset(const std::vector<unsigned char>& png, const std::string& type);
