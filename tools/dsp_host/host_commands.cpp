@@ -156,6 +156,14 @@ DWORD WINAPI playback_thread(void* arg) {
   return 0;
 }
 
+Playback playback_of(const HostOptions& o, const WavFile& wav, LoadedPlugin& plugin) {
+  Playback p;
+  p.plugin = &plugin;
+  p.wav = &wav;
+  p.block_frames = o.block_frames;
+  return p;
+}
+
 }  // namespace
 
 int run_process(const HostOptions& o) {
@@ -163,10 +171,7 @@ int run_process(const HostOptions& o) {
   WavOutput out;
   LoadedPlugin plugin;
   if (const int code = prepare(o, wav, out, plugin)) return code;
-  Playback p;
-  p.plugin = &plugin;
-  p.wav = &wav;
-  p.block_frames = o.block_frames;
+  Playback p = playback_of(o, wav, plugin);
   p.pump = true;
   play_blocks(p);
   pump_messages(plugin);
@@ -179,10 +184,7 @@ int run_play(const HostOptions& o) {
   WavOutput out;
   LoadedPlugin plugin;
   if (const int code = prepare(o, wav, out, plugin)) return code;
-  Playback p;
-  p.plugin = &plugin;
-  p.wav = &wav;
-  p.block_frames = o.block_frames;
+  Playback p = playback_of(o, wav, plugin);
   p.realtime = o.realtime;
 
   command_window = plugin.parent;
