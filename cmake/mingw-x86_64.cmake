@@ -1,4 +1,3 @@
-# The same sources for 64-bit Windows: the build whose tests run under Wine here.
+# The same sources for 64-bit Windows: a compile check that they stay 64-bit clean.
 set(TESMAR_MINGW_ARCH x86_64)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw.cmake)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine with the project's prefix. Without a
+# Runs a 32-bit Windows program under Wine with the project's prefix. Without a
 # display it first starts a virtual X server, since windows cannot be created
 # without one, and every Wine process of the run (the prefix's first boot
 # included) must see that same display.
@@ -8,14 +8,22 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
-export WINEPREFIX=${WINEPREFIX:-$here/build/wine}
+build=$(cd "$here" && realpath -m "${TESMAR_BUILD:-build}")
+export WINEPREFIX=${WINEPREFIX:-$build/wine}
+export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-export WINELOADER=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
+export WINELOADER=/usr/lib/wine/wine
+# The 64-bit server serves 32-bit Wine as well, and runs at native speed.
+export WINESERVER=/usr/lib/wine/wineserver64
+# Under qemu-user (tools/emulation/setup_i386.sh) 32-bit Wine needs the fault numbers
+# filled in; $LIB is the loader's own token, so 64-bit processes load an empty twin.
+if grep -qsx enabled /proc/sys/fs/binfmt_misc/qemu-i386; then
+  export LD_PRELOAD="$build/emulation/\$LIB/libtrapno.so${LD_PRELOAD:+:$LD_PRELOAD}"
+fi
 # Wine's helper processes outlive the program for a moment; waiting for them
 # keeps one run's desktop from lingering into the next run's display.
-settle() { timeout 60 "$wineserver" -w 2>/dev/null || "$wineserver" -k 2>/dev/null || true; }
+settle() { timeout 60 "$WINESERVER" -w 2>/dev/null || "$WINESERVER" -k 2>/dev/null || true; }
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
   settle

@@ -43,11 +43,12 @@ libpng_flags=()
 instrumented_libpng() {
   local lib=$out/libpng/libpng_fuzz.a src
   if [ ! -f "$lib" ]; then
-    mkdir -p "$root/build/deps/src" "$out/libpng"
-    if ! ls -d "$root"/build/deps/src/libpng1.6-*/ >/dev/null 2>&1; then
-      (cd "$root/build/deps/src" && apt-get source -q libpng1.6 >/dev/null)
+    local sources=$out/../deps/src
+    mkdir -p "$sources" "$out/libpng"
+    if ! ls -d "$sources"/libpng1.6-*/ >/dev/null 2>&1; then
+      (cd "$sources" && apt-get source -q libpng1.6 >/dev/null)
     fi
-    src=$(ls -d "$root"/build/deps/src/libpng1.6-*/ | head -1)
+    src=$(ls -d "$sources"/libpng1.6-*/ | head -1)
     cp "$src/scripts/pnglibconf.h.prebuilt" "$out/libpng/pnglibconf.h"
     cp "$src"/png.h "$src"/pngconf.h "$out/libpng/"
     for c in png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset pngtrans \

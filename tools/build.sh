@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
 # Installs what is missing and builds the three trees:
 #   native  host code that needs no Windows API (fast tests, sanitizers, benchmarks)
-#   win32   the product: the 32-bit DLL and host stand-in the player loads
-#   win64   the same sources for 64-bit Windows, whose tests run under Wine here
-# TESMAR_BUILD names the build folder (default build); TESMAR_TREES limits the trees.
+#   win32   the product: the 32-bit DLL and host stand-in the player loads, and the
+#           Windows tests, which run these files under 32-bit Wine
+#   win64   the same sources for 64-bit Windows: a compile check
+# TESMAR_BUILD names the build folder (default build): every build product, the
+# cross-built libpng and the Wine prefix go there. TESMAR_TREES limits the trees.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-build=${TESMAR_BUILD:-build}
+export TESMAR_BUILD=$(realpath -m "${TESMAR_BUILD:-build}")
+build=$TESMAR_BUILD
 trees=${TESMAR_TREES:-native win32 win64}
 
 tools/setup.sh
 for tree in $trees; do
   case $tree in
     native) toolchain=() ;;
-    win32) tools/build-libpng-windows.sh i686; toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake") ;;
-    win64) tools/build-libpng-windows.sh x86_64; toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake") ;;
+    win32) arch=i686 ;;
+    win64) arch=x86_64 ;;
     *) echo "build.sh: unknown tree '$tree'" >&2; exit 2 ;;
   esac
+  if [ "$tree" != native ]; then
+    tools/build-libpng-windows.sh $arch
+    toolchain=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" -DTESMAR_DEPS="$build/deps")
+  fi
   [ -f "$build/$tree/CMakeCache.txt" ] || cmake -S . -B "$build/$tree" "${toolchain[@]}" >/dev/null
   cmake --build "$build/$tree" -j2
 done

@@ -1,37 +1,54 @@
 #!/usr/bin/env bash
-# Installs what the two builds and their tests need on a Debian machine; idempotent.
+# Installs what the builds and their tests need on a Debian machine, and makes
+# 32-bit Windows programs runnable under Wine; idempotent, cheap when all is there.
 set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-packages=(cmake make g++ clang pkg-config
+packages=(cmake make g++ clang pkg-config gcc-multilib
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-  wine64 xvfb xauth xdotool imagemagick icoutils
+  wine32:i386 wine64 xvfb xauth xdotool imagemagick icoutils
   libpng-dev zlib1g-dev googletest libgtest-dev libbenchmark-dev libsndfile1-dev
   valgrind fonts-dejavu-core python3-pil nsis p7zip-full dpkg-dev
   sox gnuplot-nox libclang-rt-14-dev)
 
 sudo_() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+# Extra apt entries follow whatever mirror the machine's own sources use.
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+add_source() {  # file, types, suites
+  [ -f "$1" ] && return 1
+  local mirror
+  mirror=$(apt-get indextargets --format '$(REPO_URI)' "Release: $codename" 'Identifier: Packages' | head -1)
+  [ -n "$mirror" ] || { echo "setup.sh: no apt source for $codename found" >&2; exit 1; }
+  printf 'Types: %s\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$2" "$mirror" "$3" | sudo_ tee "$1" >/dev/null
+}
+
+update=0
+# libpng for the Windows builds is compiled from Debian's own source package.
+add_source /etc/apt/sources.list.d/tesmar-deb-src.sources deb-src "$codename $codename-updates" && update=1
+# The shipped DLL is 32-bit: Wine's 32-bit half comes from the i386 architecture.
+dpkg --print-foreign-architectures | grep -qx i386 || { sudo_ dpkg --add-architecture i386; update=1; }
 
 missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-src_list=/etc/apt/sources.list.d/tesmar-deb-src.sources
-need_src=0
-[ -f "$src_list" ] || need_src=1
-[ ${#missing[@]} -eq 0 ] && [ $need_src -eq 0 ] && exit 0
-
-if [ $need_src -eq 1 ]; then
-  # libpng for the Windows build is compiled from Debian's own source package.
-  sudo_ tee "$src_list" >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
+if [ ${#missing[@]} -gt 0 ] || [ $update -eq 1 ]; then
+  sudo_ apt-get update -q || true
 fi
-sudo_ apt-get update -q || true
 if [ ${#missing[@]} -gt 0 ]; then
   sudo_ env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# 32-bit programs: native where the kernel runs them, else under qemu-user 8.1 or
+# newer (older ones cannot run Wine), which the backports suite has.
+if ! "$root/tools/emulation/setup_i386.sh" --probe; then
+  if ! installed qemu-user || ! qemu-i386 --version | grep -Eq 'version ([89]\.[1-9]|[1-9][0-9])'; then
+    add_source /etc/apt/sources.list.d/tesmar-backports.sources deb "$codename-backports" || true
+    sudo_ apt-get update -q || true
+    sudo_ env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+      -t "$codename-backports" qemu-user
+  fi
+  "$root/tools/emulation/setup_i386.sh" --register
 fi

@@ -5,7 +5,7 @@
 #   - "configure" on standard input reaches the module on the window thread (the
 #     hidden window is shown and "gui" 1 stored), and "quit" ends playback early
 #     with a complete, shorter file.
-# Usage: host_play.sh BIN_DIR   (the 64-bit tree's bin folder)
+# Usage: host_play.sh BIN_DIR   (the 32-bit tree's bin folder)
 set -uo pipefail
 bin=$(cd "$1" && pwd)
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)

@@ -5,7 +5,7 @@
 #   - formats the plug-in does not process come back byte for byte;
 #   - bad usage and bad input exit 2, an unusable plug-in exits 1, and neither
 #     leaves an output file behind.
-# Usage: host_process.sh BIN_DIR   (the 64-bit tree's bin folder)
+# Usage: host_process.sh BIN_DIR   (the 32-bit tree's bin folder)
 set -uo pipefail
 bin=$(cd "$1" && pwd)
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The validation battery of dsp_host, quick form, on the built DLL.
-# Usage: host_validate.sh BIN_DIR   (the 64-bit tree's bin folder)
+# Usage: host_validate.sh BIN_DIR   (the 32-bit tree's bin folder)
 set -uo pipefail
 bin=$(cd "$1" && pwd)
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)

@@ -3,7 +3,7 @@
 # its uninstall entry: it refuses when the player cannot be found, puts the
 # DLL into Plugins over an older copy, upgrades in place on a second run,
 # honours /D=, and its uninstaller removes the DLL but keeps plugin.ini.
-# Usage: installer_wine.sh BIN_DIR (a 64-bit tree's bin folder)
+# Usage: installer_wine.sh BIN_DIR (the 32-bit tree's bin folder)
 set -euo pipefail
 bin=$(cd "${1:?usage: installer_wine.sh BIN_DIR}" && pwd)
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)

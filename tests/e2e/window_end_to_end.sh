@@ -15,7 +15,7 @@
 # Two runs of dsp_host: the first does 1, 3, 4, 5, 6; the second starts from the
 # settings the first stored, with EBS off, so its audio can be compared bit for bit
 # with the native renderer, and does 2.
-# Usage: window_end_to_end.sh BIN_DIR   (the 64-bit tree's bin folder)
+# Usage: window_end_to_end.sh BIN_DIR   (the 32-bit tree's bin folder)
 set -uo pipefail
 bin=$(cd "$1" && pwd)
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
