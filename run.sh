@@ -3,19 +3,22 @@
 #   ./run.sh [IN.wav OUT.wav]
 # IN defaults to the synthesised demo clip, OUT to out/demo-processed.wav.
 set -euo pipefail
-cd "$(dirname "$0")"
-root=$(pwd)
-build=${TESMAR_BUILD:-build}
-
 if [ $# -ne 0 ] && [ $# -ne 2 ]; then
   echo "usage: ./run.sh [IN.wav OUT.wav]" >&2
   exit 2
 fi
-in=$(realpath -m "${1:-$build/native/demo.wav}")
-out=$(realpath -m "${2:-out/demo-processed.wav}")
+# The user's own files are named from where they called us.
+[ $# -eq 2 ] && { in=$(realpath -m "$1"); out=$(realpath -m "$2"); }
+cd "$(dirname "$0")"
+root=$(pwd)
+export TESMAR_BUILD=$(realpath -m "${TESMAR_BUILD:-build}")
+build=$TESMAR_BUILD
+in=${in:-$build/native/demo.wav}
+out=${out:-$root/out/demo-processed.wav}
 
-# native: the demo clip; win64: what runs here under Wine; win32: the shipped DLL.
-TESMAR_BUILD=$build TESMAR_TREES="native win64 win32" tools/build.sh >"$build/run-build.log" 2>&1 || {
+# native: the demo clip; win32: the shipped DLL and dsp_host, run under 32-bit Wine.
+mkdir -p "$build"
+TESMAR_TREES="native win32" tools/build.sh >"$build/run-build.log" 2>&1 || {
   tail -30 "$build/run-build.log" >&2
   echo "run.sh: the build failed; the full log is $build/run-build.log" >&2
   exit 1
@@ -26,12 +29,12 @@ mkdir -p "$(dirname "$out")"
 winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 
 # --- play with the plug-in's window shown, and keep a picture of it -------------------
-# 32-bit Wine cannot run on this machine: the 64-bit build of the same sources plays the demo.
+# The shipped 32-bit DLL plays the demo in the 32-bit dsp_host.
 # On $DISPLAY when there is one, else on a virtual screen. "configure" shows the window
 # even when the settings say it was closed last time.
 shot=$root/out/window.png
 play_with_window() {
-  "$root/cmake/wine-run.sh" "$root/$build/win64/bin/dsp_host.exe" play "$(winpath "$in")" \
+  "$root/cmake/wine-run.sh" "$build/win32/bin/dsp_host.exe" play "$(winpath "$in")" \
     "$(winpath "$out")" --realtime < <(echo configure) &
   local host=$! i id X Y WIDTH HEIGHT SCREEN WINDOW
   for i in $(seq 80); do
@@ -63,4 +66,4 @@ else
 fi
 
 echo "Processed file: $out"
-echo "Plug-in for the player (32-bit): $root/$build/win32/bin/dsp_tesmar.dll"
+echo "Plug-in for the player (32-bit): $build/win32/bin/dsp_tesmar.dll"

@@ -20,6 +20,9 @@ export WINESERVER=/usr/lib/wine/wineserver64
 # filled in; $LIB is the loader's own token, so 64-bit processes load an empty twin.
 if grep -qsx enabled /proc/sys/fs/binfmt_misc/qemu-i386; then
   export LD_PRELOAD="$build/emulation/\$LIB/libtrapno.so${LD_PRELOAD:+:$LD_PRELOAD}"
+  # Named in dsp_host validate's figures, whose memory readings then include it.
+  TESMAR_EMULATOR=$(qemu-i386 --version | head -1)
+  export TESMAR_EMULATOR
 fi
 # Wine's helper processes outlive the program for a moment; waiting for them
 # keeps one run's desktop from lingering into the next run's display.

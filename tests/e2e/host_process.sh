@@ -70,6 +70,19 @@ else
   fail "output differs from tesmar-render's: $(cmp "$work/rendered.wav" "$work/out576.wav" | head -1)"
 fi
 
+# EBS on: its oscillator's cosine comes from each platform's C library, which may
+# round the last bit differently; the output stays within one step.
+printf '[dsp_tesmar]\r\nvbass_enable=1\r\nvbass_gain=80\r\nvbass_freq=40\r\nbass=60\r\n' >"$work/ebs.ini"
+cp "$work/ebs.ini" "$work/plugin/plugin.ini"
+if "$root/cmake/wine-run.sh" "$bin/dsp_host.exe" process "$in" "$(winpath "$work/ebs-host.wav")" \
+    --plugin "$plugin" 2>"$work/stderr" &&
+  "$render" "$work/stereo.wav" "$work/ebs-rendered.wav" --settings "$work/ebs.ini" --ebs on &&
+  difference=$(python3 "$root/tools/wav_difference.py" "$work/ebs-host.wav" "$work/ebs-rendered.wav" --max-lsb 1); then
+  pass "EBS on: within 1 LSB of tesmar-render's output: $difference"
+else
+  fail "EBS on: ${difference:-a run failed: $(cat "$work/stderr")}"
+fi
+
 # --- formats that pass through untouched -------------------------------------------
 for format in "8 1" "8 2" "24 2" "16 1" "16 6" "32 2"; do
   set -- $format

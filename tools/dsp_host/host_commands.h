@@ -16,6 +16,7 @@ struct HostOptions {
 constexpr int exit_no_plugin = 1;  // the plug-in cannot be loaded
 constexpr int exit_bad_input = 2;  // bad usage, input or output file
 constexpr int exit_validation_failed = 3;
+constexpr int exit_plugin_crashed = 4;
 
 // Offline: every block through the module on this one thread.
 int run_process(const HostOptions& options);

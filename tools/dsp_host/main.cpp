@@ -4,6 +4,8 @@
 //   dsp_host play IN.wav OUT.wav [--plugin DLL] [--block-frames N] [--realtime]
 //   dsp_host validate [--plugin DLL] [--seed N] [--quick]
 
+#include <windows.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,9 +34,20 @@ bool parse_number(const std::string& text, long long low, long long high, long l
   return true;
 }
 
+// A plug-in that faults takes the host down with it: say so in one line, with an
+// exit code of its own, rather than leave it to the system's crash handling.
+LONG WINAPI report_crash(EXCEPTION_POINTERS* e) {
+  std::fprintf(stderr, "dsp_host: the plug-in crashed (exception 0x%08lx at %p)\n",
+               static_cast<unsigned long>(e->ExceptionRecord->ExceptionCode),
+               e->ExceptionRecord->ExceptionAddress);
+  std::fflush(stderr);
+  ExitProcess(exit_plugin_crashed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  SetUnhandledExceptionFilter(report_crash);
   if (argc < 2) return bad_usage("no command");
   HostOptions o;
   o.command = argv[1];

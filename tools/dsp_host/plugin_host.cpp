@@ -1,5 +1,7 @@
 #include "tools/dsp_host/plugin_host.h"
 
+#include "tools/dsp_host/misaligned_call.h"
+
 namespace {
 
 const char parent_class[] = "dsp_host_parent";
@@ -7,7 +9,7 @@ const char parent_class[] = "dsp_host_parent";
 LRESULT CALLBACK parent_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == configure_request) {
     auto* plugin = reinterpret_cast<LoadedPlugin*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (plugin && plugin->started) plugin->module->configure(plugin->module);
+    if (plugin && plugin->started) call_misaligned(plugin->module->configure, plugin->module);
     return 0;
   }
   return DefWindowProcA(window, message, wparam, lparam);
@@ -72,8 +74,8 @@ bool load_plugin(const std::string& path, LoadedPlugin& plugin, std::string& err
   using GetHeader = DspHeader*(__cdecl*)();
   auto get_header = reinterpret_cast<GetHeader>(
       reinterpret_cast<void*>(GetProcAddress(library, "winampDSPGetHeader2")));
-  DspHeader* header = get_header ? get_header() : nullptr;
-  DspModule* module = header && header->module_at ? header->module_at(0) : nullptr;
+  DspHeader* header = get_header ? call_misaligned(get_header) : nullptr;
+  DspModule* module = header && header->module_at ? call_misaligned(header->module_at, 0) : nullptr;
   if (!get_header) {
     error = path + ": not a DSP plug-in (no winampDSPGetHeader2 export)";
   } else if (!header) {
@@ -99,12 +101,12 @@ int start_plugin(LoadedPlugin& plugin) {
   plugin.module->parent_window = plugin.parent;
   plugin.module->instance = plugin.library;
   plugin.started = true;
-  return plugin.module->init(plugin.module);
+  return call_misaligned(plugin.module->init, plugin.module);
 }
 
 void unload_plugin(LoadedPlugin& plugin) {
   if (plugin.started) {
-    plugin.module->quit(plugin.module);
+    call_misaligned(plugin.module->quit, plugin.module);
     plugin.started = false;
   }
   if (plugin.library) FreeLibrary(plugin.library);
@@ -112,11 +114,13 @@ void unload_plugin(LoadedPlugin& plugin) {
   plugin = LoadedPlugin{};
 }
 
-void pump_messages(LoadedPlugin& plugin) {
+namespace {
+
+void __cdecl dispatch_waiting(LoadedPlugin* plugin) {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (!msg.hwnd && msg.message == configure_request) {
-      if (plugin.started) plugin.module->configure(plugin.module);
+      if (plugin->started) plugin->module->configure(plugin->module);
       continue;
     }
     TranslateMessage(&msg);
@@ -124,10 +128,23 @@ void pump_messages(LoadedPlugin& plugin) {
   }
 }
 
+}  // namespace
+
+// The plug-in's window procedures run inside this loop: on the same stack as the calls.
+void pump_messages(LoadedPlugin& plugin) { call_misaligned(dispatch_waiting, &plugin); }
+
+void configure_plugin(LoadedPlugin& plugin) { call_misaligned(plugin.module->configure, plugin.module); }
+
+int modify_samples(LoadedPlugin& plugin, short* samples, int frames, int bits_per_sample, int channels,
+                   int sample_rate) {
+  return call_misaligned(plugin.module->modify_samples, plugin.module, samples, frames, bits_per_sample,
+                         channels, sample_rate);
+}
+
 int process_block(LoadedPlugin& plugin, unsigned char* block, int frames, int capacity_frames,
                   int bits_per_sample, int channels, int sample_rate) {
-  const int played = plugin.module->modify_samples(plugin.module, reinterpret_cast<short*>(block),
-                                                   frames, bits_per_sample, channels, sample_rate);
+  const int played = modify_samples(plugin, reinterpret_cast<short*>(block), frames, bits_per_sample,
+                                    channels, sample_rate);
   // A plug-in may lengthen or shorten a block, but never beyond the buffer it was given.
   if (played < 0) return 0;
   return played > capacity_frames ? capacity_frames : played;

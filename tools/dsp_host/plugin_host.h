@@ -34,6 +34,12 @@ void unload_plugin(LoadedPlugin& plugin);
 // thread itself are answered here.
 void pump_messages(LoadedPlugin& plugin);
 
+// The module's configure and modify-samples calls, made the way the player makes
+// them (on a stack aligned to 4 bytes only, see misaligned_call.h).
+void configure_plugin(LoadedPlugin& plugin);
+int modify_samples(LoadedPlugin& plugin, short* samples, int frames, int bits_per_sample, int channels,
+                   int sample_rate);
+
 // Hands one block to the module. The buffer holds room for capacity_frames; the
 // result is the frame count the module returns, bounded to that room.
 int process_block(LoadedPlugin& plugin, unsigned char* block, int frames, int capacity_frames,

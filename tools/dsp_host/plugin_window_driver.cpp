@@ -1,5 +1,7 @@
 #include "tools/dsp_host/plugin_window_driver.h"
 
+#include "tools/dsp_host/misaligned_call.h"
+
 namespace {
 
 struct Search {
@@ -19,13 +21,16 @@ BOOL CALLBACK inspect_window(HWND window, LPARAM data) {
   return TRUE;
 }
 
-void dispatch_waiting() {
+void __cdecl dispatch_all_waiting() {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
 }
+
+// The plug-in's window procedures run here: on a stack like the player's.
+void dispatch_waiting() { call_misaligned(dispatch_all_waiting); }
 
 }  // namespace
 

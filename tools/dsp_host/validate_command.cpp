@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tools/dsp_host/host_commands.h"
+#include "tools/dsp_host/misaligned_call.h"
 #include "tools/dsp_host/plugin_host.h"
 #include "tools/dsp_host/plugin_window_driver.h"
 
@@ -179,7 +180,7 @@ bool run_blocks(LoadedPlugin& plugin, const std::vector<short>& in, std::vector<
     const int frames = std::min(next_size(), total - done);
     block.assign(static_cast<size_t>(frames) * 2 + guard_samples, guard_value);
     std::copy(in.begin() + 2 * done, in.begin() + 2 * (done + frames), block.begin());
-    const int result = plugin.module->modify_samples(plugin.module, block.data(), frames, 16, 2, 44100);
+    const int result = modify_samples(plugin, block.data(), frames, 16, 2, 44100);
     ++count;
     if (result != frames) {
       problem = "a block of " + std::to_string(frames) + " frames returned " + std::to_string(result);
@@ -294,18 +295,23 @@ void check_load_cycles(const std::string& source, int cycles) {
     report_check(false, "load cycles", problem);
     return;
   }
-  // The system's own bookkeeping may move a little; a leaked skin image or back
-  // buffer is 100 to 200 KB a cycle, a leaked runtime arena 73 KB.
+  // The verdict rests on the heap census: every block the plug-in or the system
+  // allocates for it comes from the process heaps, and a clean cycle gives all of
+  // them back. Private bytes also count Wine's own memory (and an emulator's, where
+  // one runs the program), so they are shown for information only.
   const int counted = cycles - 1 - warm_up;
   const long long grown = static_cast<long long>(after.private_bytes) - static_cast<long long>(before.private_bytes);
   const long long heap_grown = static_cast<long long>(after.heap_bytes) - static_cast<long long>(before.heap_bytes);
-  const bool pass = unloaded && after.gdi <= before.gdi && after.user <= before.user &&
-                    heap_grown <= 1024LL * counted && grown <= 16384LL * counted;
-  char figure[320];
+  const bool pass = unloaded && after.gdi <= before.gdi && after.user <= before.user && heap_grown <= 0;
+  char emulator[128] = {};
+  GetEnvironmentVariableA("TESMAR_EMULATOR", emulator, sizeof emulator);
+  const std::string whose = *emulator ? std::string("Wine's and the emulator's (") + emulator + ")" : "Wine's";
+  char figure[480];
   std::snprintf(figure, sizeof figure,
-                "%d cycles; over the last %d: heap in use %+lld bytes, private bytes %.1f MB -> %.1f MB (%+lld); ",
+                "%d cycles; over the last %d: heap in use %+lld bytes; private bytes %.1f MB -> %.1f MB (%+lld, "
+                "for information: they include %s own memory); ",
                 cycles, counted, heap_grown, before.private_bytes / 1048576.0, after.private_bytes / 1048576.0,
-                grown);
+                grown, whose.c_str());
   std::string text = figure;
   if (before.gdi == 0 && before.user == 0) {
     text += "GDI and USER objects not counted by this system";
@@ -359,15 +365,15 @@ void check_blocks_and_formats(const std::string& source, int seconds) {
     std::vector<unsigned char> bytes(static_cast<size_t>(frames) * f.channels * f.bits / 8);
     for (auto& b : bytes) b = static_cast<unsigned char>(next_random());
     const std::vector<unsigned char> original = bytes;
-    const int result = split.module->modify_samples(split.module, reinterpret_cast<short*>(bytes.data()),
-                                                    frames, f.bits, f.channels, 44100);
+    const int result =
+        modify_samples(split, reinterpret_cast<short*>(bytes.data()), frames, f.bits, f.channels, 44100);
     if (bytes != original || result != frames) {
       untouched = false;
       untouched_figure += " " + std::to_string(f.bits) + "-bit/" + std::to_string(f.channels) + "ch changed";
     }
   }
   std::vector<short> negative(64, 1234);
-  split.module->modify_samples(split.module, negative.data(), -5, 16, 2, 44100);
+  modify_samples(split, negative.data(), -5, 16, 2, 44100);
   if (negative != std::vector<short>(64, 1234)) {
     untouched = false;
     untouched_figure += " a negative frame count changed the block";
@@ -470,7 +476,7 @@ void quick_action(LoadedPlugin& plugin, HWND main) {
       break;
     }
     default:
-      plugin.module->configure(plugin.module);
+      configure_plugin(plugin);
       break;
   }
   pump_messages(plugin);
@@ -494,7 +500,7 @@ void hiding_action(LoadedPlugin& plugin, HWND main, int turn) {
     }
   }
   pump_messages(plugin);
-  plugin.module->configure(plugin.module);
+  configure_plugin(plugin);
   pump_messages(plugin);
 }
 
@@ -554,9 +560,9 @@ void check_window_stress(const std::string& source, int seconds) {
   // After a second of the same audio, the worked instance must sound like a fresh one;
   // a state stuck at full scale or not-a-number never would.
   const std::string clean = settings_text({{"vbass_enable", 0}, {"gui", 0}});
-  plugin.module->quit(plugin.module);
+  call_misaligned(plugin.module->quit, plugin.module);
   write_file(folder + "\\plugin.ini", clean);
-  plugin.module->init(plugin.module);
+  call_misaligned(plugin.module->init, plugin.module);
   pump_messages(plugin);
   const std::string fresh_folder = make_folder("stress_reference");
   write_file(fresh_folder + "\\plugin.ini", clean);
