@@ -2,14 +2,14 @@
 # The plug-in's start-up under Wine: median time from LoadLibrary to the
 # return of init (eleven PNG decodes, both windows created) and of one full
 # paint of the main window, over many load/init/quit/unload cycles in one
-# process. Wine here is 64-bit, so this times the 64-bit build of the same sources.
-#   bench/wine_init.sh [BIN_DIR] [RUNS]   (default build/win64/bin, 50 runs)
+# process: the shipped 32-bit DLL under 32-bit Wine.
+#   bench/wine_init.sh [BIN_DIR] [RUNS]   (default build/win32/bin, 50 runs)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-bin=$(cd "${1:-$root/build/win64/bin}" && pwd)
+bin=$(cd "${1:-$root/build/win32/bin}" && pwd)
 runs=${2:-50}
 for file in "$bin/dsp_tesmar.dll" "$bin/init_timer.exe"; do
-  [ -f "$file" ] || { echo "wine_init: $file is missing (build the win64 tree)" >&2; exit 1; }
+  [ -f "$file" ] || { echo "wine_init: $file is missing (build the win32 tree)" >&2; exit 1; }
 done
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
