@@ -8,7 +8,7 @@
 
 #include "dsp/sample_processor.h"
 #include "dsp/tone_parameters.h"
-#include "settings/settings_rules.h"
+#include "settings/slider_settings.h"
 
 namespace {
 

@@ -52,7 +52,9 @@ inline Pair select(Pair mask, Pair if_set, Pair if_clear) {
   return _mm_or_pd(_mm_and_pd(mask, if_set), _mm_andnot_pd(mask, if_clear));
 }
 
-// Parameters in force for one block; the window thread may change them between blocks.
+// Parameters read once at the start of a block: a change the window thread makes
+// meanwhile takes effect with the next block. The EBS switch is not among them;
+// it is read at every frame.
 struct BlockParameters {
   Pair coefficients;  // bass_freq, treb_freq
   Pair bass, treb, vbass_gain, hi, lo, gain;

@@ -1,8 +1,8 @@
 #include "host/module_lifecycle.h"
 
-#include "host/module_handles.h"
 #include "resources/resource_ids.h"
 #include "settings/settings_file.h"
+#include "surfaces/png_resource.h"
 #include "ui/about_window.h"
 #include "ui/main_window.h"
 
@@ -41,7 +41,7 @@ int __cdecl init_module(DspModule* module) {
   // Both must be ready before the main window exists: its creation loads the
   // skin from our resources and reads the slider settings.
   module_instance = module->instance;
-  build_settings_path();
+  build_settings_path(module_instance);
 
   main_window = CreateDialogParamW(module_instance, MAKEINTRESOURCEW(IDD_MAIN_WINDOW),
                                    module->parent_window, main_window_proc, 0);

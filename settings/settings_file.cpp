@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-#include "host/module_handles.h"
 #include "settings/settings_rules.h"
+
+char settings_path[settings_path_size] = {};
 
 namespace {
 const char section[] = "dsp_tesmar";
@@ -11,11 +12,11 @@ const char section[] = "dsp_tesmar";
 bool have_settings_file() { return settings_path[0] != '\0'; }
 }  // namespace
 
-void build_settings_path() {
+void build_settings_path(HINSTANCE module) {
   // Room for a name longer than the path buffer: when only the file name part
   // is too long, the directory still fits and the settings still work.
   char module_file_name[4 * settings_path_size];
-  const DWORD length = GetModuleFileNameA(module_instance, module_file_name, sizeof module_file_name);
+  const DWORD length = GetModuleFileNameA(module, module_file_name, sizeof module_file_name);
   if (length >= sizeof module_file_name) {
     // The name was cut short: the directory is unknown, so keep no settings.
     settings_path[0] = '\0';

@@ -3,11 +3,6 @@
 #include <climits>
 #include <cstring>
 
-const SliderSetting slider_settings[7] = {
-    {"bass_freq", 83}, {"bass", 25}, {"treb_freq", 0}, {"treb", 47},
-    {"preamp", 70},    {"vbass_freq", 17}, {"vbass_gain", 47},
-};
-
 bool make_settings_path(char* path, int path_size, const char* module_file_name) {
   static const char file_name[] = "\\plugin.ini";
   // Cut at the last backslash after the first character; no backslash leaves nothing.

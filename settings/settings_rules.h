@@ -11,10 +11,3 @@ bool make_settings_path(char* path, int path_size, const char* module_file_name)
 int percent_from_position(int position);
 // percent / 100 * 112, truncated toward zero; saturates at the int range.
 int position_from_percent(int percent);
-
-struct SliderSetting {
-  const char* key;
-  int default_percent;
-};
-// Indexed by parameter number - 1.
-extern const SliderSetting slider_settings[7];

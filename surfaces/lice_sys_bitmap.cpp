@@ -44,7 +44,9 @@ bool LICE_SysBitmap::resize(int width, int height) {
   bitmap_ = nullptr;
   pixels_ = nullptr;
   if (width <= 0 || height <= 0) {
-    return false;
+    // No picture, as for a memory surface: nothing to report a size for.
+    width_ = height_ = 0;
+    return true;
   }
 
   BITMAPINFO info = {};

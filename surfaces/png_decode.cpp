@@ -42,10 +42,11 @@ bool plausible_size(png_structp decoder, png_infop info, const PngMemorySource& 
   return pixels <= max_image_pixels && bits / 8 <= uint64_t(source.remaining) * 1032 + 1024;
 }
 
-// Asks libpng for rows of four bytes per pixel: alpha first, then red, green,
-// blue. Every colour type ends up there; palette, grey and tRNS images are
-// expanded rather than left in layouts the surfaces cannot hold.
-void request_argb(png_structp decoder, png_infop info) {
+// Asks libpng for rows in the surfaces' own layout: four bytes per pixel,
+// blue, green, red, alpha (opaque when the image has no alpha). Every colour
+// type ends up there; palette, grey and tRNS images are expanded rather than
+// left in layouts the surfaces cannot hold.
+void request_bgra(png_structp decoder, png_infop info) {
   int color_type = png_get_color_type(decoder, info);
   int bit_depth = png_get_bit_depth(decoder, info);
   bool has_alpha = (color_type & PNG_COLOR_MASK_ALPHA) != 0;
@@ -68,10 +69,9 @@ void request_argb(png_structp decoder, png_infop info) {
   if (!(color_type & PNG_COLOR_MASK_COLOR)) {
     png_set_gray_to_rgb(decoder);
   }
-  if (has_alpha) {
-    png_set_swap_alpha(decoder);
-  } else {
-    png_set_filler(decoder, 0xff, PNG_FILLER_BEFORE);
+  png_set_bgr(decoder);
+  if (!has_alpha) {
+    png_set_filler(decoder, 0xff, PNG_FILLER_AFTER);
   }
   png_set_interlace_handling(decoder);
   png_read_update_info(decoder, info);
@@ -101,20 +101,6 @@ bool chunks_through_image_fit(const unsigned char* data, int size) {
     }
   }
   return in_image_data;
-}
-
-// A, R, G, B in memory becomes B, G, R, A: the surfaces' pixel format.
-void reverse_bytes(LICE_MemBitmap* surface) {
-  for (int y = 0; y < surface->height(); ++y) {
-    uint8_t* p = reinterpret_cast<uint8_t*>(surface->pixels() + static_cast<ptrdiff_t>(y) * surface->row_stride());
-    for (int x = 0; x < surface->width(); ++x, p += 4) {
-      uint8_t a = p[0], r = p[1], g = p[2], b = p[3];
-      p[0] = b;
-      p[1] = g;
-      p[2] = r;
-      p[3] = a;
-    }
-  }
 }
 
 }  // namespace
@@ -154,7 +140,7 @@ LICE_MemBitmap* decode_png(const unsigned char* data, int size) {
   if (!plausible_size(decoder, info, source)) {
     png_error(decoder, "image too large, or its data too short for its size");
   }
-  request_argb(decoder, info);
+  request_bgra(decoder, info);
   if (png_get_rowbytes(decoder, info) != size_t{width} * 4) {
     png_error(decoder, "unexpected row layout");
   }
@@ -175,6 +161,5 @@ LICE_MemBitmap* decode_png(const unsigned char* data, int size) {
 
   LICE_MemBitmap* result = surface;
   std::free(rows);
-  reverse_bytes(result);
   return result;
 }

@@ -1,7 +1,8 @@
 #include "surfaces/png_resource.h"
 
-#include "host/module_handles.h"
 #include "surfaces/png_decode.h"
+
+HINSTANCE module_instance = nullptr;
 
 LICE_MemBitmap* load_png_resource(unsigned short id) {
   HRSRC found = FindResourceA(module_instance, MAKEINTRESOURCEA(id), "PNG");

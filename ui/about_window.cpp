@@ -2,11 +2,11 @@
 
 #include <new>
 
-#include "host/module_handles.h"
 #include "resources/resource_ids.h"
 #include "surfaces/blit.h"
 #include "surfaces/png_resource.h"
 
+HWND about_window = nullptr;
 LICE_SysBitmap* about_surface = nullptr;
 LICE_MemBitmap* about_image = nullptr;
 

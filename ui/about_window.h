@@ -5,10 +5,10 @@
 
 #include "surfaces/lice_mem_bitmap.h"
 #include "surfaces/lice_sys_bitmap.h"
+#include "ui/window_layout.h"
 
-constexpr int about_window_width = 147;
-constexpr int about_window_height = 171;
-
+// Set by the window's creation and by init; never cleared.
+extern HWND about_window;
 extern LICE_SysBitmap* about_surface;
 extern LICE_MemBitmap* about_image;
 

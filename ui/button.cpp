@@ -3,8 +3,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "host/module_handles.h"
 #include "surfaces/blit.h"
+#include "ui/about_window.h"
+#include "ui/main_window.h"
 
 const char donation_address[] = "https://tesmar.example/donate";
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "host/module_handles.h"
+#include "ui/main_window.h"
 
 void Component::set_position(int new_x, int new_y) {
   x = new_x;

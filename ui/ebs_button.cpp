@@ -10,16 +10,16 @@ EBSButton::EBSButton()
   height = on_image ? on_image->height() : 0;
 }
 
+bool EBSButton::on() const { return tone_parameters.vbass_enable.load(std::memory_order_relaxed) != 0; }
+
 void EBSButton::mouse_down(int, int) {
   pressed = true;
   invalidate_main_window();
 }
 
 void EBSButton::mouse_up(int, int) {
-  if (pressed) {
-    on = !on;
-    tone_parameters.vbass_enable.store(on ? 1 : 0, std::memory_order_relaxed);
-  }
+  // A stored flag may be any integer; a click leaves 1 or 0.
+  if (pressed) tone_parameters.vbass_enable.store(on() ? 0 : 1, std::memory_order_relaxed);
   pressed = false;
   invalidate_main_window();
 }
@@ -30,6 +30,6 @@ void EBSButton::mouse_leave(unsigned) {
 }
 
 void EBSButton::draw(LICE_IBitmap* target) {
-  LICE_MemBitmap* image = pressed ? pressed_image : on ? on_image : off_image;
+  LICE_MemBitmap* image = pressed ? pressed_image : on() ? on_image : off_image;
   draw_whole_image(target, image, x, y);
 }

@@ -1,4 +1,6 @@
-// The two-state toggle that switches the enhanced bass stage on and off.
+// The two-state toggle that switches the enhanced bass stage on and off. Its
+// state is the processor's own switch, tone_parameters.vbass_enable: on for
+// any non-zero value, so the two can never disagree.
 #pragma once
 #include "surfaces/lice_mem_bitmap.h"
 #include "ui/component.h"
@@ -11,8 +13,8 @@ class EBSButton : public Component {
   void mouse_up(int x, int y) override;
   void mouse_leave(unsigned keys) override;
   void draw(LICE_IBitmap* target) override;
+  bool on() const;
 
-  bool on = false;
   bool pressed = false;
   LICE_MemBitmap* on_image;
   LICE_MemBitmap* pressed_image;

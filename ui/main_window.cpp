@@ -3,22 +3,20 @@
 #include <new>
 
 #include "dsp/tone_parameters.h"
-#include "host/module_handles.h"
 #include "settings/settings_file.h"
-#include "settings/settings_rules.h"
+#include "settings/slider_settings.h"
 #include "surfaces/blit.h"
 #include "ui/button.h"
 #include "ui/ebs_button.h"
 #include "ui/mouse_router.h"
 #include "ui/skin_images.h"
 
+HWND main_window = nullptr;
 LICE_SysBitmap* back_buffer = nullptr;
 ControlList* control_list = nullptr;
 Slider* sliders[7] = {};
 
 namespace {
-constexpr int slider_x = 62;
-constexpr int slider_y[7] = {40, 68, 98, 127, 157, 205, 231};
 constexpr int list_grow_by = 1024;
 
 // The order in which destruction stores the slider percentages, by parameter number.
@@ -30,9 +28,9 @@ void add_control(Component* control) {
 }
 
 template <class ButtonClass>
-void add_button(LICE_MemBitmap* normal, LICE_MemBitmap* pressed, int x, int y) {
+void add_button(LICE_MemBitmap* normal, LICE_MemBitmap* pressed, const ControlBox& box) {
   auto* button = new (std::nothrow) ButtonClass(normal, pressed);
-  if (button) button->set_position(x, y);
+  if (button) button->set_position(box.left, box.top);
   add_control(button);
 }
 
@@ -52,7 +50,7 @@ void create_window(HWND window) {
 
   for (int i = 0; i < 7; ++i) {
     sliders[i] = new (std::nothrow) Slider(i + 1);
-    if (sliders[i]) sliders[i]->set_position(slider_x, slider_y[i]);
+    if (sliders[i]) sliders[i]->set_position(slider_left, slider_top[i]);
   }
   for (Slider*& slider : sliders) {
     if (slider && !control_list->add(slider)) {
@@ -64,20 +62,17 @@ void create_window(HWND window) {
   for (int i = 0; i < 7; ++i) {
     const int percent = read_setting(slider_settings[i].key, slider_settings[i].default_percent);
     set_tone_parameter(i + 1, percent);
-    if (sliders[i]) sliders[i]->position = position_from_percent(percent);
+    if (sliders[i]) sliders[i]->load_percent(percent);
   }
-  const int ebs_flag = read_setting("vbass_enable", 1);
-  tone_parameters.vbass_enable.store(ebs_flag, std::memory_order_relaxed);
+  // The toggle shows this flag; it is kept nowhere else.
+  tone_parameters.vbass_enable.store(read_setting("vbass_enable", 1), std::memory_order_relaxed);
 
-  add_button<CloseButton>(image_close, image_close_pressed, 185, 8);
-  add_button<AboutButton>(image_about, image_about_pressed, 7, 8);
+  add_button<CloseButton>(image_close, image_close_pressed, close_box);
+  add_button<AboutButton>(image_about, image_about_pressed, about_box);
   auto* toggle = new (std::nothrow) EBSButton();
-  if (toggle) {
-    toggle->set_position(8, 183);
-    toggle->on = ebs_flag != 0;
-  }
+  if (toggle) toggle->set_position(toggle_box.left, toggle_box.top);
   add_control(toggle);
-  add_button<DonateButton>(image_donate, image_donate_pressed, 23, 8);
+  add_button<DonateButton>(image_donate, image_donate_pressed, donate_box);
 
   invalidate_main_window();
 }
@@ -107,7 +102,7 @@ void save_settings() {
   for (int parameter : slider_write_order) {
     const Slider* slider = sliders[parameter - 1];
     // A slider that could not be created keeps its stored value untouched.
-    if (slider) write_setting(slider_settings[parameter - 1].key, percent_from_position(slider->position));
+    if (slider) write_setting(slider_settings[parameter - 1].key, slider->percent_to_store());
   }
   write_setting("vbass_enable", tone_parameters.vbass_enable.load(std::memory_order_relaxed));
   RECT rect;

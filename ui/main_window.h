@@ -6,10 +6,10 @@
 #include "surfaces/lice_sys_bitmap.h"
 #include "ui/control_list.h"
 #include "ui/slider.h"
+#include "ui/window_layout.h"
 
-constexpr int main_window_width = 202;
-constexpr int main_window_height = 259;
-
+// Set by the window's creation and by init; never cleared.
+extern HWND main_window;
 extern LICE_SysBitmap* back_buffer;
 extern ControlList* control_list;
 // Each slider by parameter number - 1; the settings writer reads positions through them.

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "host/module_handles.h"
 #include "ui/control_list.h"
 #include "ui/main_window.h"
 #include "ui/slider.h"
@@ -14,7 +13,6 @@ int drag_anchor_y = 0;
 
 Component* find_control_at(int x, int y) {
   if (!control_list) return nullptr;
-  // The count is read again at every step; the lock, if any, covers only the fetch.
   for (int i = 0; i < control_list->count(); ++i) {
     Component* control = control_list->get(i);
     if (control && control->hit_test(x, y)) return control;

@@ -5,9 +5,9 @@
 #include <climits>
 
 #include "dsp/tone_parameters.h"
-#include "host/module_handles.h"
 #include "settings/settings_rules.h"
 #include "surfaces/blit.h"
+#include "ui/main_window.h"
 #include "ui/skin_images.h"
 
 Slider* capture_slider = nullptr;
@@ -19,8 +19,19 @@ Slider::Slider(int parameter_number) : parameter(parameter_number) {
   height = knob_height;
 }
 
+void Slider::load_percent(int percent) {
+  position = position_from_percent(percent);
+  percent_read_ = percent;
+  moved_ = false;
+}
+
+int Slider::percent_to_store() const {
+  return moved_ ? slider_value(position) : percent_read_;
+}
+
 void Slider::move_to(int new_position) {
   position = new_position;
+  moved_ = true;
   set_tone_parameter(parameter, slider_value(position));
   invalidate_main_window();
 }

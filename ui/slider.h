@@ -2,12 +2,13 @@
 // processing parameter (1..7).
 #pragma once
 #include "ui/component.h"
+#include "ui/window_layout.h"
 
 class Slider : public Component {
  public:
-  static constexpr int travel = 112;
-  static constexpr int knob_width = 15;
-  static constexpr int knob_height = 10;
+  static constexpr int travel = slider_travel;
+  static constexpr int knob_width = ::knob_width;
+  static constexpr int knob_height = ::knob_height;
 
   explicit Slider(int parameter);
   void mouse_down(int x, int y) override;
@@ -15,12 +16,21 @@ class Slider : public Component {
   void mouse_move(int x, int y, unsigned keys) override;
   void draw(LICE_IBitmap* target) override;
 
+  // Places the knob for a stored percentage, which stays the one to store
+  // until the knob moves: reading and writing back changes nothing.
+  void load_percent(int percent);
+  // The percentage read while the knob has not moved since; else its position's.
+  int percent_to_store() const;
+
   int last_x = 0;    // client x of the pointer at the grab or the last accepted step
   int position = 0;  // knob offset from x; 0..112 once moved, anything when loaded
   int parameter;
 
  private:
   void move_to(int new_position);
+
+  int percent_read_ = 0;
+  bool moved_ = false;
 };
 
 // The slider holding the mouse, or none.

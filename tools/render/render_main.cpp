@@ -11,7 +11,7 @@
 
 #include "dsp/sample_processor.h"
 #include "dsp/tone_parameters.h"
-#include "settings/settings_rules.h"
+#include "settings/slider_settings.h"
 #include "tools/render/frequency_response.h"
 #include "tools/render/profile_reader.h"
 #include "tools/render/wav_stream.h"

@@ -8,7 +8,7 @@
 
 #include "dsp/sample_processor.h"
 #include "dsp/tone_parameters.h"
-#include "settings/settings_rules.h"
+#include "settings/slider_settings.h"
 
 inline void apply_default_settings(int vbass_enable) {
   for (int number = 1; number <= 7; ++number)

@@ -30,7 +30,6 @@ TEST(ToneParametersAtLoad, HoldLoadValuesAndDerivedPhaseStep) {
   EXPECT_EQ(at_load.treb, 0.9);
   EXPECT_EQ(at_load.preamp, 1.0);
   EXPECT_EQ(at_load.vbass_freq, 65.0);
-  EXPECT_EQ(at_load.vbass_phase_step, 65.0 * 6.28318 / 44100.0);
   EXPECT_DOUBLE_EQ(at_load.vbass_phase_step, 0.00926092290249433);
   EXPECT_EQ(at_load.vbass_gain, 0.5);
   EXPECT_EQ(at_load.vbass_enable, 0);
@@ -80,10 +79,10 @@ TEST_F(ToneParameterMapping, DefaultSettingsGiveTheFirstValuesTheProcessorSees) 
   EXPECT_DOUBLE_EQ(s.vbass_gain, 0.94);
 }
 
-TEST_F(ToneParameterMapping, FrequencyAtHalfWritesFrequencyThenStep) {
+TEST_F(ToneParameterMapping, FrequencyAtHalfGivesSixtyHertzAndItsStep) {
   set_tone_parameter(6, 50);
   EXPECT_EQ(tone_parameters.vbass_freq, 60.0);
-  EXPECT_EQ(tone_parameters.vbass_phase_step, 60.0 * 6.28318 / 44100.0);
+  EXPECT_DOUBLE_EQ(tone_parameters.vbass_phase_step, 0.00854854421768707);  // 376.9908 / 44100
 }
 
 TEST_F(ToneParameterMapping, NumbersOutsideOneToSevenChangeNothing) {

@@ -41,19 +41,21 @@ TEST(SettingsPath, ADirectoryTooLongForTheBufferGivesNoPath) {
   EXPECT_EQ(path_for("C:\\" + std::string(600, 'f')), "C:\\plugin.ini");
 }
 
-TEST(SettingsConversions, PercentAndPositionTruncateTowardZero) {
+TEST(SettingsConversions, AStoredPercentPlacesTheKnobTruncatedTowardZero) {
   const struct {
-    int percent;
-    int position;
-    int written_back;
+    int percent, position;
   } cases[] = {
-      {83, 92, 82}, {25, 28, 25}, {0, 0, 0},     {47, 52, 46},    {70, 78, 69},  {17, 19, 16},
-      {100, 112, 100}, {50, 56, 50}, {150, 168, 150}, {-10, -11, -9}, {1, 1, 0},
+      {83, 92}, {25, 28}, {0, 0},     {47, 52},    {70, 78},  {17, 19},
+      {100, 112}, {82, 91}, {150, 168}, {-10, -11}, {1, 1},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(position_from_percent(c.percent), c.position) << c.percent;
-    EXPECT_EQ(percent_from_position(c.position), c.written_back) << c.percent;
-  }
+  for (const auto& c : cases) EXPECT_EQ(position_from_percent(c.percent), c.position) << c.percent;
+}
+
+TEST(SettingsConversions, AMovedKnobStoresItsPositionsPercentTruncated) {
+  const struct {
+    int position, percent;
+  } cases[] = {{0, 0}, {1, 0}, {2, 1}, {56, 50}, {91, 81}, {92, 82}, {111, 99}, {112, 100}};
+  for (const auto& c : cases) EXPECT_EQ(percent_from_position(c.position), c.percent) << c.position;
 }
 
 TEST(SettingsConversions, PositionsBeyondTheIntRangeSaturate) {
@@ -64,13 +66,4 @@ TEST(SettingsConversions, PositionsBeyondTheIntRangeSaturate) {
   EXPECT_EQ(position_from_percent(1917396115), INT_MAX);
   EXPECT_EQ(percent_from_position(INT_MAX), 1917396113);
   EXPECT_EQ(percent_from_position(INT_MIN), -1917396114);
-}
-
-TEST(SettingsDefaults, SevenSliderKeysInParameterOrder) {
-  const char* keys[] = {"bass_freq", "bass", "treb_freq", "treb", "preamp", "vbass_freq", "vbass_gain"};
-  const int defaults[] = {83, 25, 0, 47, 70, 17, 47};
-  for (int i = 0; i < 7; ++i) {
-    EXPECT_STREQ(slider_settings[i].key, keys[i]);
-    EXPECT_EQ(slider_settings[i].default_percent, defaults[i]);
-  }
 }

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "surfaces/lice_mem_bitmap.h"
+#include "tests/native/surfaces/resize_cases.h"
 
 TEST(MemBitmap, SizesWithoutAPictureHaveNoStorage) {
   // Includes products that only look positive after wrapping in 32 bits, and
@@ -49,18 +50,16 @@ TEST(MemBitmap, ResizeToTheSameSizeChangesNothing) {
   EXPECT_EQ(surface.alloc_bytes(), 84);
 }
 
+TEST(MemBitmap, ResizeCases) { check_resize_cases<LICE_MemBitmap>(); }
+
 TEST(MemBitmap, ResizeToNothingFreesAndBackAllocatesExactly) {
   LICE_MemBitmap surface(10, 10);
   EXPECT_TRUE(surface.resize(0, 5));
-  EXPECT_EQ(surface.pixels(), nullptr);
   EXPECT_EQ(surface.alloc_bytes(), 0);
-  EXPECT_EQ(surface.width(), 0);
-  EXPECT_EQ(surface.height(), 0);
 
   EXPECT_TRUE(surface.resize(3, 3));
   ASSERT_NE(surface.pixels(), nullptr);
   EXPECT_EQ(surface.alloc_bytes(), 36);
-  EXPECT_EQ(surface.width(), 3);
 
   // A size whose byte count does not fit 32 bits is no picture, not a short block.
   EXPECT_TRUE(surface.resize(50000, 50000));

@@ -4,13 +4,15 @@
 
 #include "dsp/tone_parameters.h"
 #include "tests/windows/settings/settings_fixture.h"
+#include "ui/skin_images.h"
 
 namespace {
 using Lines = std::vector<std::string>;
 
+// Sliders nobody moved store the percentages they read: here the defaults.
 const Lines first_run_lines = {
-    "bass=25",      "treb=46",        "preamp=69",      "bass_freq=82", "treb_freq=0",
-    "vbass_freq=16", "vbass_gain=46", "vbass_enable=1", "x=0",          "y=0",
+    "bass=25",      "treb=47",        "preamp=70",      "bass_freq=83", "treb_freq=0",
+    "vbass_freq=17", "vbass_gain=47", "vbass_enable=1", "x=0",          "y=0",
 };
 }  // namespace
 
@@ -75,9 +77,10 @@ TEST(SettingsFile, OutOfRangeValuesAreTakenAsTheyStand) {
     EXPECT_EQ(tone_parameters.preamp.load(), 0.0);
     EXPECT_EQ(sliders[6]->position, 112);
   }
+  // Untouched, each slider stores the very percentage it read.
   EXPECT_EQ(settings.section_lines(),
-            (Lines{"bass=150", "treb=-9", "vbass_enable=5", "preamp=0", "vbass_gain=100",
-                   "bass_freq=82", "treb_freq=0", "vbass_freq=16", "x=0", "y=0"}));
+            (Lines{"bass=150", "treb=-10", "vbass_enable=5", "preamp=0", "vbass_gain=100",
+                   "bass_freq=83", "treb_freq=0", "vbass_freq=17", "x=0", "y=0"}));
 }
 
 TEST(SettingsFile, SaturatedPositionsNeitherCrashNorWrap) {
@@ -88,10 +91,21 @@ TEST(SettingsFile, SaturatedPositionsNeitherCrashNorWrap) {
     ASSERT_TRUE(window.handle());
     EXPECT_EQ(sliders[1]->position, 2147483647);
     EXPECT_EQ(sliders[3]->position, -2147483647 - 1);
-    SendMessageW(window.handle(), WM_PAINT, 0, 0);  // knobs far off the surface
+    // Both knobs lie far off the surface: their rows show the background alone.
+    SendMessageW(window.handle(), WM_PAINT, 0, 0);
+    ASSERT_TRUE(back_buffer && back_buffer->pixels() && image_background);
+    for (int slider : {1, 3}) {
+      for (int y = slider_top[slider]; y < slider_top[slider] + knob_height; ++y) {
+        for (int x = 0; x < main_window_width; ++x) {
+          ASSERT_EQ(back_buffer->pixels()[y * back_buffer->row_stride() + x],
+                    image_background->pixels()[y * image_background->row_stride() + x])
+              << x << "," << y;
+        }
+      }
+    }
   }
   const Lines lines = settings.section_lines();
   ASSERT_EQ(lines.size(), 10u);
-  EXPECT_EQ(lines[0], "bass=1917396113");
-  EXPECT_EQ(lines[1], "treb=-1917396114");
+  EXPECT_EQ(lines[0], "bass=2147483647");
+  EXPECT_EQ(lines[1], "treb=-2147483648");
 }

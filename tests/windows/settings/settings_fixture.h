@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/module_handles.h"
+#include "settings/settings_file.h"
+#include "surfaces/png_resource.h"
 #include "ui/main_window.h"
 
 class TempSettings {

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "host/module_handles.h"
 #include "resources/resource_ids.h"
 #include "surfaces/png_resource.h"
 

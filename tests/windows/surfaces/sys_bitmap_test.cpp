@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "surfaces/lice_sys_bitmap.h"
+#include "tests/native/surfaces/resize_cases.h"
 
 namespace {
 
@@ -57,12 +58,12 @@ TEST(SysBitmap, ShrinkingKeepsTheSectionAndGrowingReplacesIt) {
   EXPECT_EQ(selected_section(surface).dsBm.bmBits, surface.pixels());
 }
 
+// The memory surface's table (mem_bitmap_test.cpp): one behaviour for both kinds.
+TEST(SysBitmap, ResizeCases) { check_resize_cases<LICE_SysBitmap>(); }
+
 TEST(SysBitmap, AnEmptySizeReleasesTheSection) {
   LICE_SysBitmap surface(100, 100);
-  EXPECT_FALSE(surface.resize(0, 5));
-  EXPECT_EQ(surface.pixels(), nullptr);
-  EXPECT_EQ(surface.width(), 0);
-  EXPECT_EQ(surface.height(), 5);
+  EXPECT_TRUE(surface.resize(0, 5));
   // The device context holds its original one-pixel bitmap again, not a deleted section.
   BITMAP selected = {};
   GetObject(GetCurrentObject(surface.device_context(), OBJ_BITMAP), sizeof selected, &selected);

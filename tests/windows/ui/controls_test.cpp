@@ -141,7 +141,10 @@ TEST(ButtonHitTest, AMissingImageGivesAButtonNothingCanHit) {
   EXPECT_EQ(button.height, 0);
   EXPECT_FALSE(button.hit_test(10, 10));
   EXPECT_FALSE(button.hit_test(11, 11));
-  button.draw(nullptr);
+  LICE_MemBitmap target(20, 20);
+  for (int i = 0; i < 400; ++i) target.pixels()[i] = 0xFF123456u;
+  button.draw(&target);
+  for (int i = 0; i < 400; ++i) ASSERT_EQ(target.pixels()[i], 0xFF123456u) << i;
 }
 
 using ButtonTest = MainWindowTest;
@@ -173,28 +176,40 @@ TEST_F(ButtonTest, AClickNeedsPressAndReleaseWithoutLeaving) {
 TEST_F(ButtonTest, TheToggleFlipsOnlyWhenReleasedInPlace) {
   auto* toggle = static_cast<EBSButton*>(control_list->get(9));
   ASSERT_EQ(toggle->width, 23) << "the skin's toggle images";
-  ASSERT_TRUE(toggle->on);
+  ASSERT_TRUE(toggle->on());
   ASSERT_EQ(tone_parameters.vbass_enable.load(), 1);
 
   move(15, 190);
   press(15, 190);
   move(100, 190);  // off it: the press is cancelled
   release(100, 190);
-  EXPECT_TRUE(toggle->on);
+  EXPECT_TRUE(toggle->on());
   EXPECT_EQ(tone_parameters.vbass_enable.load(), 1);
 
   press(15, 190);
   EXPECT_TRUE(toggle->pressed);
   release(16, 191);
-  EXPECT_FALSE(toggle->on);
+  EXPECT_FALSE(toggle->on());
   EXPECT_FALSE(toggle->pressed);
   EXPECT_EQ(tone_parameters.vbass_enable.load(), 0);
+}
 
-  tone_parameters.vbass_enable.store(5);  // as a stored 5 leaves it
-  press(15, 190);
-  release(15, 190);
-  EXPECT_TRUE(toggle->on);
-  EXPECT_EQ(tone_parameters.vbass_enable.load(), 1);
+// The toggle shows the processor's switch itself, whoever set it last.
+TEST_F(ButtonTest, TheToggleAndTheSwitchNeverDisagree) {
+  auto* toggle = static_cast<EBSButton*>(control_list->get(9));
+  const struct {
+    int before;
+    bool shown_on;
+    int after_click;
+  } cases[] = {{5, true, 0}, {-1, true, 0}, {0, false, 1}, {1, true, 0}};
+  for (const auto& c : cases) {
+    tone_parameters.vbass_enable.store(c.before);
+    EXPECT_EQ(toggle->on(), c.shown_on) << c.before;
+    press(15, 190);
+    release(15, 190);
+    EXPECT_EQ(tone_parameters.vbass_enable.load(), c.after_click) << c.before;
+    EXPECT_EQ(toggle->on(), c.after_click != 0) << c.before;
+  }
 }
 
 TEST(ControlListTest, GrowsLinearlyAndOwnsItsControls) {

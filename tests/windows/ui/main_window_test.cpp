@@ -21,13 +21,12 @@ using MainWindowCreation = MainWindowTest;
 
 TEST_F(MainWindowCreation, WithoutASettingsFileTheDefaultsApply) {
   const int positions[7] = {92, 28, 0, 52, 78, 19, 52};
-  const int ys[7] = {40, 68, 98, 127, 157, 205, 231};
   for (int i = 0; i < 7; ++i) {
     ASSERT_EQ(control_list->get(i), sliders[i]);
     EXPECT_EQ(sliders[i]->parameter, i + 1);
     EXPECT_EQ(sliders[i]->position, positions[i]) << i;
-    EXPECT_EQ(sliders[i]->x, 62);
-    EXPECT_EQ(sliders[i]->y, ys[i]);
+    EXPECT_EQ(sliders[i]->x, slider_left);
+    EXPECT_EQ(sliders[i]->y, slider_top[i]);
     EXPECT_EQ(sliders[i]->width, 127);
     EXPECT_EQ(sliders[i]->height, 10);
   }
@@ -42,25 +41,24 @@ TEST_F(MainWindowCreation, WithoutASettingsFileTheDefaultsApply) {
   EXPECT_EQ(tone_parameters.vbass_enable.load(), 1);
 
   ASSERT_EQ(control_list->count(), 11);
-  const struct {
-    int x, y, width, height;
-  } buttons[4] = {{185, 8, 10, 9}, {7, 8, 14, 9}, {8, 183, 23, 11}, {23, 8, 10, 9}};
+  // The images' own sizes must be those the layout gives the buttons.
+  const ControlBox buttons[4] = {close_box, about_box, toggle_box, donate_box};
   for (int i = 0; i < 4; ++i) {
     Component* c = control_list->get(7 + i);
-    EXPECT_EQ(c->x, buttons[i].x) << i;
-    EXPECT_EQ(c->y, buttons[i].y) << i;
+    EXPECT_EQ(c->x, buttons[i].left) << i;
+    EXPECT_EQ(c->y, buttons[i].top) << i;
     EXPECT_EQ(c->width, buttons[i].width) << i;
     EXPECT_EQ(c->height, buttons[i].height) << i;
   }
   EXPECT_NE(dynamic_cast<CloseButton*>(control_list->get(7)), nullptr);
   EXPECT_NE(dynamic_cast<AboutButton*>(control_list->get(8)), nullptr);
-  EXPECT_TRUE(dynamic_cast<EBSButton*>(control_list->get(9))->on);
+  EXPECT_TRUE(dynamic_cast<EBSButton*>(control_list->get(9))->on());
   EXPECT_NE(dynamic_cast<DonateButton*>(control_list->get(10)), nullptr);
 
   RECT client;
   GetClientRect(window.handle(), &client);
-  EXPECT_EQ(client.right, 202);
-  EXPECT_EQ(client.bottom, 259);
+  EXPECT_EQ(client.right, main_window_width);
+  EXPECT_EQ(client.bottom, main_window_height);
 }
 
 TEST_F(MainWindowCreation, PaintingComposesBackgroundThenControls) {

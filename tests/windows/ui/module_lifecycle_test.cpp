@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "dsp/tone_parameters.h"
-#include "host/module_handles.h"
+#include "settings/settings_file.h"
+#include "surfaces/png_resource.h"
 #include "tests/windows/settings/settings_fixture.h"
 #include "ui/about_window.h"
 #include "ui/ebs_button.h"
@@ -52,6 +53,20 @@ class LifecycleTest : public ::testing::Test {
     char value[64];
     GetPrivateProfileStringA("dsp_tesmar", key, "(none)", value, sizeof value, ini.c_str());
     return value;
+  }
+  std::string text() {
+    std::string bytes;
+    HANDLE file = CreateFileA(ini.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    CloseHandle(file);
+    return bytes;
+  }
+  void run_once() {
+    init_module(&module);
+    quit_module(&module);
   }
   Lines lines() {
     char all[4096];
@@ -122,8 +137,8 @@ TEST_F(LifecycleTest, QuitDestroysTheAboutWindowFirstAndSavesTenKeysWithoutGui) 
   EXPECT_EQ(ours, (std::vector<HWND>{about, main}));
   EXPECT_FALSE(IsWindow(main));
   EXPECT_FALSE(IsWindow(about));
-  EXPECT_EQ(lines(), (Lines{"gui=7", "bass=25", "treb=46", "preamp=69", "bass_freq=82",
-                            "treb_freq=0", "vbass_freq=16", "vbass_gain=46", "vbass_enable=1",
+  EXPECT_EQ(lines(), (Lines{"gui=7", "bass=25", "treb=47", "preamp=70", "bass_freq=83",
+                            "treb_freq=0", "vbass_freq=17", "vbass_gain=47", "vbass_enable=1",
                             "x=120", "y=80"}));
 
   // Outside init..quit there is no window: configure and quit change nothing.
@@ -144,7 +159,7 @@ TEST_F(LifecycleTest, StoredSettingsComeBackAfterARestart) {
   EXPECT_EQ(rect.left, 150);
   EXPECT_EQ(rect.top, 90);
   EXPECT_EQ(sliders[1]->position, 112);
-  EXPECT_FALSE(static_cast<EBSButton*>(control_list->get(9))->on);
+  EXPECT_FALSE(static_cast<EBSButton*>(control_list->get(9))->on());
   EXPECT_EQ(tone_parameters.vbass_enable.load(), 0);
   configure_module(&module);
   EXPECT_TRUE(IsWindowVisible(main_window));
@@ -172,5 +187,49 @@ TEST_F(LifecycleTest, AWindowOffEveryMonitorComesBackOntoTheNearestOne) {
     EXPECT_EQ(rect.left, c.left) << c.x << "," << c.y;
     EXPECT_EQ(rect.top, c.top) << c.x << "," << c.y;
     quit_module(&module);
+  }
+}
+
+// Runs in which nobody touches a slider leave the file exactly as they found it,
+// whatever it holds: percentages no knob position gives back, values off the
+// track, the extremes of the integer range.
+TEST_F(LifecycleTest, RunsWithoutAMoveKeepTheFileByteForByte) {
+  store("bass_freq", "83");
+  store("treb", "-10");
+  store("bass", "150");
+  store("preamp", "2147483647");
+  store("vbass_gain", "-2147483648");
+  store("vbass_freq", "1");
+  store("vbass_enable", "5");
+  run_once();
+  EXPECT_EQ(lines(), (Lines{"bass_freq=83", "treb=-10", "bass=150", "preamp=2147483647",
+                            "vbass_gain=-2147483648", "vbass_freq=1", "vbass_enable=5",
+                            "treb_freq=0", "x=0", "y=0"}));
+  const std::string first = text();
+  for (int run = 2; run <= 4; ++run) {
+    run_once();
+    EXPECT_EQ(text(), first) << "run " << run;
+  }
+}
+
+// Dragged to 92 the bass-gain knob stores 82; read back, 82 places it at 91,
+// which untouched stores 82 again.
+TEST_F(LifecycleTest, AMovedSliderIsStableFromItsFirstSave) {
+  init_module(&module);
+  const int y = slider_top[1] + 5;
+  const int x = slider_left + 92 + knob_width / 2;  // a press there centres the knob at 92
+  SendMessageW(main_window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageW(main_window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  ASSERT_EQ(sliders[1]->position, 92);
+  quit_module(&module);
+  EXPECT_EQ(stored("bass"), "82");
+  const std::string saved = text();
+
+  for (int run = 2; run <= 3; ++run) {
+    init_module(&module);
+    EXPECT_EQ(sliders[1]->position, 91);
+    EXPECT_DOUBLE_EQ(tone_parameters.bass.load(), 5.74);  // the stored 82, not the knob's 81
+    quit_module(&module);
+    EXPECT_EQ(text(), saved) << "run " << run;
   }
 }
