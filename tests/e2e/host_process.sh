@@ -20,12 +20,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 winpath() { local p=$1; echo "Z:${p//\//\\}"; }
-# Every run starts from the same settings: quit writes them back, and a stored
-# percentage read and written again drifts one step (83 comes back as 82).
-host() {
-  cp "$work/settings.ini" "$work/plugin/plugin.ini"
-  "$root/cmake/wine-run.sh" "$bin/dsp_host.exe" "$@" 2>"$work/stderr"
-}
+host() { "$root/cmake/wine-run.sh" "$bin/dsp_host.exe" "$@" 2>"$work/stderr"; }
 
 clip="$native_bin/demo_clip"
 [ -x "$clip" ] || { echo "FAIL: $clip is missing (build the native tree)"; exit 1; }
@@ -39,6 +34,8 @@ cp "$bin/dsp_tesmar.dll" "$work/plugin/"
 # sliders away from their defaults, so both sides must really apply the file.
 printf '[dsp_tesmar]\r\nvbass_enable=0\r\nbass=60\r\ntreb=80\r\nbass_freq=50\r\ntreb_freq=30\r\npreamp=55\r\n' \
   >"$work/settings.ini"
+# Copied once: every run reads it and, at quit, writes the same values back.
+cp "$work/settings.ini" "$work/plugin/plugin.ini"
 plugin=$(winpath "$work/plugin/dsp_tesmar.dll")
 
 # 3 s plus a few frames, so the last block is a short one.
@@ -95,6 +92,15 @@ for format in "8 1" "8 2" "24 2" "16 1" "16 6" "32 2"; do
     fail "$1-bit $2-channel file changed"
   fi
 done
+
+# Eight runs later, nobody having moved a slider, the stored values are those of the start.
+value_of() { sed -n "s/^$2=\([-0-9]*\)\r\{0,1\}$/\1/p" "$1"; }
+changed=
+for key in vbass_enable bass treb bass_freq treb_freq preamp; do
+  [ "$(value_of "$work/plugin/plugin.ini" $key)" = "$(value_of "$work/settings.ini" $key)" ] || changed="$changed $key"
+done
+[ -z "$changed" ] && pass "8 runs without a slider move leave the stored values as they were" ||
+  fail "runs without a slider move changed the stored$changed"
 
 # --- failures --------------------------------------------------------------------
 printf 'just some text, not audio\n' >"$work/text.wav"

@@ -57,6 +57,25 @@ clip="$native_bin/demo_clip"
 [ -x "$clip" ] || { echo "FAIL: $clip is missing (build the native tree)"; exit 1; }
 "$clip" "$work/in.wav" --frames $((44100 * 60))
 
+# Layout and default settings as the plug-in was built with them.
+facts="$native_bin/tesmar_facts.txt"
+[ -f "$facts" ] || { echo "FAIL: $facts is missing (build the native tree)"; exit 1; }
+fact() { sed -n "s/^$1 //p" "$facts"; }
+read -r main_w main_h <<<"$(fact main_window)"
+read -r about_w about_h <<<"$(fact about_window)"
+main_size=${main_w}x$main_h
+about_size=${about_w}x$about_h
+slider_left=$(fact slider_left)
+travel=$(fact slider_travel)
+read -r knob_w knob_h <<<"$(fact knob)"
+read -r -a slider_top <<<"$(fact slider_top)"
+read -r -a default_positions <<<"$(fact default_positions)"
+read -r -a default_percents <<<"$(fact default_percents)"
+read -r close_x close_y _ _ <<<"$(fact close_box)"
+read -r about_x about_y _ _ <<<"$(fact about_box)"
+read -r toggle_x toggle_y _ _ <<<"$(fact toggle_box)"
+read -r donate_x donate_y _ _ <<<"$(fact donate_box)"
+
 # --- helpers -------------------------------------------------------------------------
 # Starts dsp_host play; lines for its standard input go to descriptor 3.
 start_host() {
@@ -122,22 +141,22 @@ screen_matches() {
 # The background with every control at the given knob positions and toggle image.
 compose_window() {
   local out=$1 toggle=$2; shift 2
-  local ys=(40 68 98 127 157 205 231) args=() i=0 position
+  local args=() i=0 position
   for position in "$@"; do
-    args+=("$skin/knob.png" -geometry "+$((62 + position))+${ys[$i]}" -composite)
+    args+=("$skin/knob.png" -geometry "+$((slider_left + position))+${slider_top[$i]}" -composite)
     i=$((i + 1))
   done
   convert "$skin/background.png" "${args[@]}" \
-    "$skin/close.png" -geometry +185+8 -composite \
-    "$skin/about.png" -geometry +7+8 -composite \
-    "$skin/$toggle" -geometry +8+183 -composite \
-    "$skin/donate.png" -geometry +23+8 -composite \
+    "$skin/close.png" -geometry "+$close_x+$close_y" -composite \
+    "$skin/about.png" -geometry "+$about_x+$about_y" -composite \
+    "$skin/$toggle" -geometry "+$toggle_x+$toggle_y" -composite \
+    "$skin/donate.png" -geometry "+$donate_x+$donate_y" -composite \
     -type TrueColor "$out"
 }
 
 # --- first run: pixels, about, toggle, close and configure, window drag ---------------
 start_host first.wav
-if place=$(wait_window 202x259); then
+if place=$(wait_window "$main_size"); then
   read -r wx wy <<<"$place"
   pass "the window opens at ($wx, $wy) without a settings file"
   [ "$wx $wy" = "0 0" ] || fail "the first window should stand at (0, 0)"
@@ -146,7 +165,7 @@ else
   exit 1
 fi
 
-compose_window "$work/expected_on.png" ebs_on.png 92 28 0 52 78 19 52
+compose_window "$work/expected_on.png" ebs_on.png "${default_positions[@]}"
 if screen_matches "$work/expected_on.png" "$wx" "$wy"; then
   pass "(1) the screen shows the background with knobs, buttons and toggle in place"
 else
@@ -154,16 +173,16 @@ else
     "$(compare -metric AE "$work/shot.png" "$work/expected_on.png" null: 2>&1) pixels"
 fi
 
-click 12 12  # the about button
-if about=$(wait_window 147x171); then
+click $((about_x + 5)) $((about_y + 4))  # the about button
+if about=$(wait_window "$about_size"); then
   read -r ax ay <<<"$about"
   if screen_matches "$skin/about_panel.png" "$ax" "$ay"; then
     pass "(5) the about button shows the about panel"
   else
     fail "(5) the about window does not show the about image"
   fi
-  click 70 44  # over the bass-frequency track, far from its knob
-  if wait_window 147x171 hidden; then
+  click $((slider_left + 8)) $((slider_top[0] + 4))  # over the bass-frequency track, far from its knob
+  if wait_window "$about_size" hidden; then
     pass "(5) the next press hides the about window"
   else
     fail "(5) the about window stayed after the next press"
@@ -172,23 +191,23 @@ else
   fail "(5) the about button did not show the about window"
 fi
 
-click 15 188  # the EBS toggle
-compose_window "$work/expected_off.png" ebs_off.png 92 28 0 52 78 19 52
+click $((toggle_x + 7)) $((toggle_y + 5))  # the EBS toggle
+compose_window "$work/expected_off.png" ebs_off.png "${default_positions[@]}"
 if screen_matches "$work/expected_off.png" "$wx" "$wy"; then
   pass "(6) the toggle shows its off image, and the press that hid the about panel moved no knob"
 else
   fail "(6)/(5) after the toggle and the about panel's press the window differs from the expected skin"
 fi
 
-click 190 12  # the close button
-if wait_window 202x259 hidden; then
+click $((close_x + 5)) $((close_y + 4))  # the close button
+if wait_window "$main_size" hidden; then
   pass "(3) the close button hides the window"
   [ "$(setting gui)" = 0 ] && pass "(3) closing stores gui 0 at once" || fail "(3) gui is '$(setting gui)' after close"
 else
   fail "(3) the window is still shown after the close button"
 fi
 echo configure >&3
-if place=$(wait_window 202x259); then
+if place=$(wait_window "$main_size"); then
   pass "(3) configure shows the window again"
   [ "$(setting gui)" = 1 ] && pass "(3) configure stores gui 1" || fail "(3) gui is '$(setting gui)' after configure"
 else
@@ -196,7 +215,7 @@ else
 fi
 
 drag 100 5 300 155  # by the title strip, 200 right and 150 down
-moved=$(wait_window 202x259)
+moved=$(wait_window "$main_size")
 if [ "$moved" = "$((wx + 200)) $((wy + 150))" ]; then
   pass "(4) dragging the background moves the window to ($moved)"
 else
@@ -208,14 +227,21 @@ stop_host
   fail "(4) stored position is ($(setting x), $(setting y))"
 [ "$(setting vbass_enable)" = 0 ] && pass "(6) the toggle's 0 is stored" ||
   fail "(6) vbass_enable is '$(setting vbass_enable)'"
-[ "$(setting bass_freq)" = 82 ] && pass "(5) the press that hid the about panel left bass_freq alone" ||
-  fail "(5) bass_freq is '$(setting bass_freq)'"
+[ "$(setting bass_freq)" = "${default_percents[0]}" ] &&
+  pass "(5) the press that hid the about panel left bass_freq alone, stored as read" ||
+  fail "(5) bass_freq is '$(setting bass_freq)', not ${default_percents[0]}"
+# Nobody moved a slider: each stores the very percentage it started from.
+i=0
+for key in $(fact slider_keys); do
+  [ "$(setting "$key")" = "${default_percents[$i]}" ] || fail "untouched $key stored as '$(setting "$key")', not ${default_percents[$i]}"
+  i=$((i + 1))
+done
 [ "$(setting gui)" = 1 ] || fail "quit changed gui to '$(setting gui)'"
 
 # --- second run: the bass-gain knob and the audio ------------------------------------
 cp "$ini" "$work/before.ini"
 start_host second.wav
-if place=$(wait_window 202x259); then
+if place=$(wait_window "$main_size"); then
   shown=$(date +%s.%N)
   read -r wx wy <<<"$place"
   [ "$place" = "$moved" ] && pass "(4) the next run opens the window where it was left" ||
@@ -225,12 +251,16 @@ else
   exit 1
 fi
 sleep 3
-# Bass gain at y 68: its knob stands at 28 (x 90..105); grab it in the middle and
-# take it 84 pixels right, to the end of the track.
+# Bass gain (the second slider): grab its knob in the middle and take it to the
+# end of the track.
+grab_x=$((slider_left + default_positions[1] + knob_w / 2))
+grab_y=$((slider_top[1] + knob_h / 2))
 pressed=$(date +%s.%N)
-drag 97 73 181 73
-# The other knobs stand one step lower: the first run wrote 83 back as 82, and so on.
-compose_window "$work/expected_gain.png" ebs_off.png 91 112 0 51 77 17 51
+drag $grab_x $grab_y $((grab_x + travel - default_positions[1])) $grab_y
+# The other knobs stand where the first run left them: at their defaults.
+gain_positions=("${default_positions[@]}")
+gain_positions[1]=$travel
+compose_window "$work/expected_gain.png" ebs_off.png "${gain_positions[@]}"
 screen_matches "$work/expected_gain.png" "$wx" "$wy" && pass "(2) the knob is drawn at the end of its track" ||
   fail "(2) the window does not show the bass-gain knob at the end of its track"
 sleep 3

@@ -16,8 +16,8 @@ BOOL CALLBACK inspect_window(HWND window, LPARAM data) {
   if (!GetWindowRect(window, &r)) return TRUE;
   const LONG width = r.right - r.left;
   const LONG height = r.bottom - r.top;
-  if (width == 202 && height == 259) search->found.main = window;
-  if (width == 147 && height == 171) search->found.about = window;
+  if (width == main_window_width && height == main_window_height) search->found.main = window;
+  if (width == about_window_width && height == about_window_height) search->found.about = window;
   return TRUE;
 }
 
@@ -67,5 +67,5 @@ void set_slider(HWND main, int number, int position) {
   // slider's own left column is outside it); a press on the track beyond the knob
   // centres the knob on the pointer.
   click(main, slider_left + 1, y);
-  click(main, slider_left + position + slider_knob_width / 2, y);
+  click(main, slider_left + position + knob_width / 2, y);
 }
