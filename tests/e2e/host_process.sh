@@ -21,6 +21,15 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 host() { "$root/cmake/wine-run.sh" "$bin/dsp_host.exe" "$@" 2>"$work/stderr"; }
+# Runs in which nobody moves a slider store back exactly the values they read.
+value_of() { sed -n "s/^$2=\([-0-9]*\)\r\{0,1\}$/\1/p" "$1"; }
+check_unchanged() {  # SETTINGS_COPIED_IN WHICH_RUNS
+  local key changed=
+  for key in $(sed -n 's/^\([a-z_]*\)=.*/\1/p' "$1"); do
+    [ "$(value_of "$work/plugin/plugin.ini" $key)" = "$(value_of "$1" $key)" ] || changed="$changed $key"
+  done
+  [ -z "$changed" ] && pass "$2 leave the stored values as they were" || fail "$2 changed the stored$changed"
+}
 
 clip="$native_bin/demo_clip"
 [ -x "$clip" ] || { echo "FAIL: $clip is missing (build the native tree)"; exit 1; }
@@ -55,6 +64,7 @@ else
   fail "block size changes the output"
 fi
 if cmp -s "$work/stereo.wav" "$work/out576.wav"; then fail "16-bit stereo came back unprocessed"; fi
+check_unchanged "$work/settings.ini" "two runs"
 
 render="$native_bin/tesmar-render"
 if [ ! -x "$render" ]; then
@@ -93,14 +103,7 @@ for format in "8 1" "8 2" "24 2" "16 1" "16 6" "32 2"; do
   fi
 done
 
-# Eight runs later, nobody having moved a slider, the stored values are those of the start.
-value_of() { sed -n "s/^$2=\([-0-9]*\)\r\{0,1\}$/\1/p" "$1"; }
-changed=
-for key in vbass_enable bass treb bass_freq treb_freq preamp; do
-  [ "$(value_of "$work/plugin/plugin.ini" $key)" = "$(value_of "$work/settings.ini" $key)" ] || changed="$changed $key"
-done
-[ -z "$changed" ] && pass "8 runs without a slider move leave the stored values as they were" ||
-  fail "runs without a slider move changed the stored$changed"
+check_unchanged "$work/ebs.ini" "the EBS run and 6 format runs"
 
 # --- failures --------------------------------------------------------------------
 printf 'just some text, not audio\n' >"$work/text.wav"
