@@ -33,6 +33,8 @@ winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 # On $DISPLAY when there is one, else on a virtual screen. "configure" shows the window
 # even when the settings say it was closed last time.
 shot=$root/out/window.png
+# The window's size as the plug-in is built with it.
+size=$(awk '$1 == "main_window" { print $2 "x" $3 }' "$build/native/bin/tesmar_facts.txt")
 play_with_window() {
   "$root/cmake/wine-run.sh" "$build/win32/bin/dsp_host.exe" play "$(winpath "$in")" \
     "$(winpath "$out")" --realtime < <(echo configure) &
@@ -40,9 +42,9 @@ play_with_window() {
   for i in $(seq 80); do
     for id in $(xdotool search --onlyvisible --class '^dsp_host\.exe$' 2>/dev/null); do
       eval "$(xdotool getwindowgeometry --shell "$id")"
-      if [ "${WIDTH}x$HEIGHT" = 202x259 ]; then
+      if [ "${WIDTH}x$HEIGHT" = "$size" ]; then
         sleep 1  # let it paint
-        import -window root -crop "202x259+$X+$Y" +repage "$shot" && echo "Window picture: $shot"
+        import -window root -crop "$size+$X+$Y" +repage "$shot" && echo "Window picture: $shot"
         break 2
       fi
     done

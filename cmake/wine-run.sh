@@ -27,6 +27,10 @@ fi
 # Wine's helper processes outlive the program for a moment; waiting for them
 # keeps one run's desktop from lingering into the next run's display.
 settle() { timeout 60 "$WINESERVER" -w 2>/dev/null || "$WINESERVER" -k 2>/dev/null || true; }
+# A prefix left from the days of 64-bit test runs cannot serve 32-bit Wine: start afresh.
+if [ -f "$WINEPREFIX/system.reg" ] && ! grep -qx '#arch=win32' "$WINEPREFIX/system.reg"; then
+  rm -rf "$WINEPREFIX"
+fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
   settle

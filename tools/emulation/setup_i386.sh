@@ -18,10 +18,23 @@ build_probe() {
   [ -x "$out/probe32" ] || echo 'int main(void) { return 0; }' | gcc -m32 -x c - -o "$out/probe32"
 }
 
+# The same path must load in the 64-bit processes Wine starts (the wineserver,
+# qemu itself): the loader's $LIB picks the 32-bit library or an empty twin.
+build_preload() {
+  for lib in i386-linux-gnu:-m32 x86_64-linux-gnu:-m64; do
+    [ -f "$out/lib/${lib%%:*}/libtrapno.so" ] && continue
+    mkdir -p "$out/lib/${lib%%:*}"
+    gcc "${lib#*:}" -O2 -shared -fPIC "$root/tools/emulation/trapno_preload.c" \
+      -o "$out/lib/${lib%%:*}/libtrapno.so" -ldl
+  done
+}
+
 case ${1:-} in
   --probe)
     build_probe
-    if [ -f "$entry" ] && grep -qx enabled "$entry"; then exit 0; fi
+    # Registered already (by an earlier run, or for another build folder): this
+    # folder needs its own preload library all the same.
+    if [ -f "$entry" ] && grep -qx enabled "$entry"; then build_preload; exit 0; fi
     [ "${TESMAR_EMULATE_I386:-0}" = 1 ] && exit 1
     "$out/probe32" 2>/dev/null
     ;;
@@ -32,13 +45,7 @@ case ${1:-} in
     [ -f "$binfmt/register" ] || sudo_ mount -t binfmt_misc binfmt_misc "$binfmt"
     [ -f "$entry" ] && echo -1 | sudo_ tee "$entry" >/dev/null
     echo "$line" | sudo_ tee "$binfmt/register" >/dev/null
-    # The same path must load in the 64-bit processes Wine starts (the wineserver,
-    # qemu itself): the loader's $LIB picks the 32-bit library or an empty twin.
-    for lib in i386-linux-gnu:-m32 x86_64-linux-gnu:-m64; do
-      mkdir -p "$out/lib/${lib%%:*}"
-      gcc "${lib#*:}" -O2 -shared -fPIC "$root/tools/emulation/trapno_preload.c" \
-        -o "$out/lib/${lib%%:*}/libtrapno.so" -ldl
-    done
+    build_preload
     build_probe
     "$out/probe32" || { echo "setup_i386.sh: 32-bit programs still do not run" >&2; exit 1; }
     echo "32-bit programs run under $(qemu-i386 --version | head -1)"
