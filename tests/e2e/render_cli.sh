@@ -4,6 +4,8 @@
 #     an empty file equals the defaults, --ebs overrides the stored flag;
 #   - the block size never changes the output;
 #   - formats the plug-in does not process come back with identical samples;
+#   - the response plot names the channels left and right, draws the default
+#     curves once when nothing else is shown and names the settings in its title;
 #   - bad usage and bad input exit 2 with one line naming the problem, and
 #     leave no output file behind.
 # Usage: render_cli.sh BIN_DIR   (any tree's bin folder; the native tree is found beside it)
@@ -79,6 +81,32 @@ if "$render" --response "$work/response.png" --settings "$work/custom.ini" &&
 else
   fail "--response did not draw a PNG"
 fi
+
+# What a reader of the plot sees, from the script a stand-in gnuplot keeps: the
+# channels named left and right, the default curves once when they are the
+# only ones, and the settings named as the window names its sliders.
+mkdir "$work/fake"
+printf '#!/bin/sh\ncp "$1" "%s"\n' "$work/plot.gp" >"$work/fake/gnuplot"
+chmod +x "$work/fake/gnuplot"
+legend() { grep -m1 '^plot ' "$work/plot.gp" | grep -o "title '[^']*'" | sed "s/^title '//; s/'\$//" | paste -sd '|'; }
+while IFS=';' read -r what want_legend want_title args; do
+  rm -f "$work/plot.gp"
+  # shellcheck disable=SC2086
+  PATH="$work/fake:$PATH" "$render" --response "$work/fake.png" $args
+  if [ ! -f "$work/plot.gp" ]; then
+    fail "plot, $what: no script reached gnuplot"
+  elif [ "$(legend)" != "$want_legend" ]; then
+    fail "plot, $what: curves [$(legend)], want [$want_legend]"
+  elif ! grep -qF "$want_title" "$work/plot.gp"; then
+    fail "plot, $what: the title lacks '$want_title'"
+  else
+    pass "plot, $what: $(legend | tr '|' ',')"
+  fi
+done <<EOF_CASES
+no settings;left channel|right channel;Default settings: Bass Freq 83 %, Bass Gain 25 %, Treb Freq 0 %, Treb Gain 47 %, Pre Amp 70 %, EBS Freq 17 %, EBS Gain 47 %;
+only EBS changed;left channel|right channel;Settings: Bass Freq 83 %, Bass Gain 25 %, Treb Freq 0 %, Treb Gain 47 %, Pre Amp 70 %, EBS Freq 40 %, EBS Gain 47 %;--set vbass_freq=40
+treble changed;these settings, left channel|these settings, right channel|default settings, left channel|default settings, right channel;Treb Gain 80 %;--set treb=80
+EOF_CASES
 
 # --- errors -----------------------------------------------------------------------
 echo "not a wave file" >"$work/text.wav"

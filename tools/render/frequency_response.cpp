@@ -57,6 +57,12 @@ Parameters defaults() {
   return d;
 }
 
+// Whether two sets give the same magnitude response (EBS off: its values do not count).
+bool same_response(const Parameters& a, const Parameters& b) {
+  return a.bass_freq == b.bass_freq && a.bass == b.bass && a.treb_freq == b.treb_freq &&
+         a.treb == b.treb && a.preamp == b.preamp;
+}
+
 void run(std::vector<short>& samples) {
   const int frames = static_cast<int>(samples.size() / 2);
   for (int start = 0; start < frames; start += 576) {
@@ -112,7 +118,7 @@ void fft(std::vector<std::complex<double>>& a) {
   }
 }
 
-// Averaged Hann-window spectrum of channel 0, in dB relative to full scale.
+// Averaged Hann-window spectrum of channel 0 (left), in dB relative to full scale.
 std::vector<double> spectrum(const std::vector<short>& s, int size) {
   std::vector<double> power(static_cast<size_t>(size / 2), 0.0);
   const int frames = static_cast<int>(s.size() / 2);
@@ -177,7 +183,8 @@ bool run_gnuplot(const std::string& script, std::string& error) {
 
 }  // namespace
 
-bool plot_frequency_response(const std::string& png_path, std::string& error) {
+bool plot_frequency_response(const std::string& png_path, const std::string& settings_label,
+                             std::string& error) {
   const Parameters given = current();
   const Parameters standard = defaults();
   const ProcessorState kept_state = processor_state;
@@ -190,7 +197,7 @@ bool plot_frequency_response(const std::string& png_path, std::string& error) {
   const std::string folder = folder_template;
 
   // Magnitude response, EBS off: the given settings and the defaults.
-  std::string response = "# frequency given_index0 given_index1 default_index0 default_index1\n";
+  std::string response = "# frequency given_left given_right default_left default_right\n";
   for (int step = 0; step <= 90; ++step) {
     const double frequency = 20.0 * std::pow(1000.0, step / 90.0);
     double g[2], d[2];
@@ -232,25 +239,31 @@ bool plot_frequency_response(const std::string& png_path, std::string& error) {
   apply(given);
   processor_state = kept_state;
 
-  char title[200];
-  std::snprintf(title, sizeof title,
-                "bass %.4g x%.3g, treble %.4g x%.3g, pre-amp %.3g; EBS %.1f Hz x%.3g", given.bass_freq,
-                given.bass, given.treb_freq, given.treb, given.preamp, given.vbass_freq, given.vbass_gain);
+  // Channel 0 of a WAV file is the left one, channel 1 the right. With the
+  // default tone settings in force there is nothing to compare: one pair.
+  const bool defaults_in_force = same_response(given, standard);
   const std::string data = folder + "/response.dat", spectra_data = folder + "/ebs.dat";
+  const std::string these = defaults_in_force ? "" : "these settings, ";
+  std::string response_curves =
+      quoted(data) + " using 1:2 with lines lw 2 lc rgb '#1f60c0' title " + quoted(these + "left channel") +
+      ", '' using 1:3 with lines lw 2 dt 2 lc rgb '#d04010' title " + quoted(these + "right channel");
+  if (!defaults_in_force) {
+    response_curves +=
+        ", '' using 1:4 with lines lw 1 lc rgb '#808080' title 'default settings, left channel'"
+        ", '' using 1:5 with lines lw 1 dt 2 lc rgb '#808080' title 'default settings, right channel'";
+  }
   const std::string script =
       "set terminal pngcairo size 1000,1000 font 'DejaVu Sans,10'\n"
       "set output " + quoted(png_path) + "\n"
       "set multiplot layout 2,1\n"
       "set logscale x\nset xrange [20:20000]\nset grid xtics mxtics ytics\n"
-      "set xlabel 'frequency (Hz)'\nset ylabel 'gain (dB)'\nset key bottom right\n"
-      "set title " + quoted(std::string("Magnitude response, EBS off: ") + title) + "\n"
-      "plot " + quoted(data) + " using 1:2 with lines lw 2 title 'these settings, index 0', "
-      "'' using 1:3 with lines lw 1 dt 2 title 'these settings, index 1', "
-      "'' using 1:4 with lines lw 2 title 'default settings, index 0', "
-      "'' using 1:5 with lines lw 1 dt 2 title 'default settings, index 1'\n"
-      "set title 'Spectrum of a bass-heavy clip through these settings: EBS off and on'\n"
-      "set ylabel 'level (dBFS)'\nset yrange [-120:0]\nset key top right\n"
-      "plot " + quoted(spectra_data) + " using 1:2 with lines lc rgb 'gray' title 'input', "
+      "set xlabel 'Frequency (Hz)'\nset ylabel 'Gain (dB; 0 = unchanged)'\nset key bottom right\n"
+      "set title 'How the tone control changes each frequency (EBS off)' . \"\\n\" . " +
+      quoted(settings_label) + "\n"
+      "plot " + response_curves + "\n"
+      "set title 'Spectrum of a bass-heavy test clip (left channel) with EBS off and on'\n"
+      "set ylabel 'Level (dB; 0 = full scale)'\nset yrange [-120:0]\nset key top right\n"
+      "plot " + quoted(spectra_data) + " using 1:2 with lines lc rgb 'gray' title 'clip as recorded', "
       "'' using 1:3 with lines lw 1.5 title 'EBS off', '' using 1:4 with lines lw 1.5 title 'EBS on'\n"
       "unset multiplot\n";
   const std::string script_path = folder + "/plot.gp";

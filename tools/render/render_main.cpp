@@ -101,9 +101,13 @@ std::string parse_options(int argc, char** argv, Options& o) {
   return o.files.size() == 2 ? "" : "expected IN.wav and OUT.wav";
 }
 
+// The slider names the plug-in's window shows, by parameter number - 1.
+const char* const slider_names[7] = {"Bass Freq", "Bass Gain", "Treb Freq", "Treb Gain",
+                                     "Pre Amp",   "EBS Freq",  "EBS Gain"};
+
 // The window's creation: each slider's stored percentage goes to the mapping,
-// then the EBS flag is kept as stored.
-bool apply_settings(const Options& o, std::string& error) {
+// then the EBS flag is kept as stored. label: the sliders as the window shows them.
+bool apply_settings(const Options& o, std::string& label, std::string& error) {
   ProfileSection stored;
   if (!o.settings_path.empty() && !stored.load(o.settings_path, "dsp_tesmar")) {
     error = "cannot read the settings file";
@@ -115,10 +119,15 @@ bool apply_settings(const Options& o, std::string& error) {
       if (kv.first == key) v = kv.second;
     return v;
   };
+  bool all_defaults = true;
   for (int number = 1; number <= 7; ++number) {
     const SliderSetting& s = slider_settings[number - 1];
-    set_tone_parameter(number, value_of(s.key, s.default_percent));
+    const int percent = value_of(s.key, s.default_percent);
+    set_tone_parameter(number, percent);
+    label += std::string(number > 1 ? ", " : "") + slider_names[number - 1] + " " + std::to_string(percent) + " %";
+    all_defaults = all_defaults && percent == s.default_percent;
   }
+  label = (all_defaults ? "Default settings: " : "Settings: ") + label;
   int enable = value_of("vbass_enable", 1);
   if (o.ebs >= 0) enable = o.ebs;
   tone_parameters.vbass_enable.store(enable);
@@ -167,10 +176,10 @@ int main(int argc, char** argv) {
   Options o;
   const std::string problem = parse_options(argc, argv, o);
   if (!problem.empty()) return usage(problem);
-  std::string error;
-  if (!apply_settings(o, error)) return fail(o.settings_path, error);
+  std::string label, error;
+  if (!apply_settings(o, label, error)) return fail(o.settings_path, error);
   if (!o.response_png.empty()) {
-    if (!plot_frequency_response(o.response_png, error)) return fail(o.response_png, error);
+    if (!plot_frequency_response(o.response_png, label, error)) return fail(o.response_png, error);
     return 0;
   }
   return render_file(o);
