@@ -1,7 +1,9 @@
-; Installer for the Tesmar DSP plug-in: finds the player's folder from its
-; uninstall entry, refuses a folder without the player, copies the DLL into
-; its Plugins folder and writes an uninstaller beside it. /S runs silently;
-; /D=FOLDER names the player's folder instead of the registry.
+; Installer for the Tesmar DSP plug-in: finds the player's folder (its
+; uninstall entry, then its default folder), refuses a folder without the
+; player, puts the DLL into the player's DSP plug-in folder and writes an
+; uninstaller beside it. /S runs silently; /D=FOLDER names the player's folder
+; instead. Exit codes: 0 done, 2 no player found, 3 the DLL is in use (the
+; player runs) and was left as it was.
 ;
 ; makensis -DVERSION=1.0 -DFILE_VERSION=1.0.0.0 -DDLL=path\dsp_tesmar.dll -DOUTFILE=setup.exe
 ;          [-DTARGET=amd64-unicode] dsp_tesmar.nsi
@@ -22,6 +24,9 @@ Target ${TARGET}
 
 !define OWN_UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\dsp_tesmar"
 !define UNINSTALLER "dsp_tesmar-uninstall.exe"
+!define DLL_NAME "dsp_tesmar.dll"
+!define EXIT_NO_PLAYER 2
+!define EXIT_DLL_IN_USE 3
 
 Name "Tesmar DSP ${VERSION}"
 OutFile "${OUTFILE}"
@@ -38,7 +43,7 @@ VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 The Tesmar developers"
 
-!define MUI_DIRECTORYPAGE_TEXT_TOP "Setup will install Tesmar DSP into the Plugins folder of the player below. If the player is installed elsewhere, choose its folder (the one that holds ${PLAYER_EXE})."
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Setup will install Tesmar DSP into the DSP plug-in folder of the player below (its Plugins folder, or the one chosen in the player's preferences). If the player is installed elsewhere, choose its folder: the one that holds ${PLAYER_EXE}."
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Player folder"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -48,8 +53,10 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 The Tesmar devel
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
-; $0: a command line from the registry, such as "C:\A B\uninstall.exe" /x;
-; leaves the folder of the program it names in $0.
+Var plugin_dir
+
+; $0: a command line from the registry, such as "C:\A B\uninstall.exe" /x or
+; C:\A\uninstall.exe; leaves the folder of the program it names in $0.
 Function folder_of_command
   Push $1
   Push $2
@@ -70,35 +77,94 @@ Function folder_of_command
   Pop $1
 FunctionEnd
 
-; The player's folder from its uninstall entry (machine-wide, then the
-; user's own), or "" when it has none.
+; Sets $INSTDIR to the first of these folders that holds the player: the one
+; of its uninstall entry (machine-wide, then the user's own), then its default
+; folder. When none does, to the first of them, so the directory page starts
+; somewhere sensible and a silent run says where it looked.
 Function find_player
-  ${ForEach} $3 1 2 + 1
+  StrCpy $INSTDIR ""
+  ${ForEach} $3 1 3 + 1
     ${If} $3 == 1
-      ReadRegStr $0 HKLM "${PLAYER_UNINSTALL_KEY}" "InstallLocation"
+      ReadRegStr $0 HKLM "${PLAYER_UNINSTALL_KEY}" "UninstallString"
+    ${ElseIf} $3 == 2
+      ReadRegStr $0 HKCU "${PLAYER_UNINSTALL_KEY}" "UninstallString"
     ${Else}
-      ReadRegStr $0 HKCU "${PLAYER_UNINSTALL_KEY}" "InstallLocation"
+      StrCpy $0 ""
     ${EndIf}
-    ${If} $0 == ""
-      ${If} $3 == 1
-        ReadRegStr $0 HKLM "${PLAYER_UNINSTALL_KEY}" "UninstallString"
-      ${Else}
-        ReadRegStr $0 HKCU "${PLAYER_UNINSTALL_KEY}" "UninstallString"
-      ${EndIf}
-      ${If} $0 != ""
-        Call folder_of_command
+    ${If} $0 != ""
+      Call folder_of_command
+    ${ElseIf} $3 == 3
+      StrCpy $0 "${PLAYER_DEFAULT_DIR}"
+    ${EndIf}
+    ${If} $0 != ""
+      ${IfThen} $INSTDIR == "" ${|} StrCpy $INSTDIR $0 ${|}
+      ${If} ${FileExists} "$0\${PLAYER_EXE}"
+        StrCpy $INSTDIR $0
+        ${ExitFor}
       ${EndIf}
     ${EndIf}
-    ${IfThen} $0 != "" ${|} ${ExitFor} ${|}
   ${Next}
 FunctionEnd
 
-Function .onInit
-  ; /D= on the command line has already set the folder.
-  ${If} $INSTDIR == ""
-    Call find_player
-    StrCpy $INSTDIR $0
+; Sets $plugin_dir for the player in $INSTDIR: the folder its settings name
+; for DSP plug-ins when that folder exists (a relative one counts from the
+; player's folder), else its Plugins folder.
+Function find_plugin_dir
+  StrCpy $plugin_dir "$INSTDIR\Plugins"
+  ReadINIStr $0 "$INSTDIR\${PLAYER_INI}" "${PLAYER_INI_SECTION}" "${PLAYER_DSP_DIR_KEY}"
+  ${IfThen} $0 == "" ${|} Return ${|}
+  StrCpy $1 $0 "" -1
+  ${IfThen} $1 == "\" ${|} StrCpy $0 $0 -1 ${|}
+  StrCpy $1 $0 1 1
+  StrCpy $2 $0 2
+  ${If} $1 != ":"
+  ${AndIf} $2 != "\\"
+    StrCpy $0 "$INSTDIR\$0"
   ${EndIf}
+  ${If} ${FileExists} "$0\*.*"
+    StrCpy $plugin_dir $0
+  ${EndIf}
+FunctionEnd
+
+; Puts the new DLL in place of $plugin_dir\${DLL_NAME}; $0 is "" when done,
+; else the reason it was left as it was. The player keeps its DLL open while
+; it runs, and then the DLL cannot be opened for writing. The new copy is
+; written beside it first and takes its name in one step, so a failure never
+; leaves a half-written DLL for the player to load.
+Function replace_dll
+  StrCpy $1 "$plugin_dir\${DLL_NAME}"
+  StrCpy $3 "$1.new"
+  ${If} ${FileExists} $1
+    ClearErrors
+    FileOpen $2 $1 a
+    ${If} ${Errors}
+      StrCpy $0 "$1 is in use or read-only, so it cannot be replaced."
+      Return
+    ${EndIf}
+    FileClose $2
+  ${EndIf}
+  SetOverwrite try
+  ClearErrors
+  File "/oname=$plugin_dir\${DLL_NAME}.new" "${DLL}"
+  ${If} ${Errors}
+    Delete $3
+    StrCpy $0 "$3 cannot be written."
+    Return
+  ${EndIf}
+  ; 9: MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH
+  System::Call 'kernel32::MoveFileExW(w r3, w r1, i 9) i .r2'
+  ${If} $2 = 0
+    Delete $3
+    StrCpy $0 "$1 is in use, so it cannot be replaced."
+    Return
+  ${EndIf}
+  StrCpy $0 ""
+FunctionEnd
+
+Function .onInit
+  SetRegView 32
+  ; /D= on the command line has already set the folder.
+  ${IfThen} $INSTDIR == "" ${|} Call find_player ${|}
 FunctionEnd
 
 ; Keeps Next disabled until the folder holds the player.
@@ -113,27 +179,51 @@ Section "Tesmar DSP"
   ${If} $INSTDIR == ""
   ${OrIfNot} ${FileExists} "$INSTDIR\${PLAYER_EXE}"
     MessageBox MB_OK|MB_ICONSTOP "The player was not found in $\"$INSTDIR$\" (no ${PLAYER_EXE}). Nothing was installed." /SD IDOK
-    SetErrorLevel 2
+    SetErrorLevel ${EXIT_NO_PLAYER}
     Quit
   ${EndIf}
-  SetOutPath "$INSTDIR\Plugins"
+  Call find_plugin_dir
+  SetOutPath $plugin_dir
   ; Replaces an earlier version in place; plugin.ini is left as it is.
-  File "/oname=dsp_tesmar.dll" "${DLL}"
-  WriteUninstaller "$INSTDIR\Plugins\${UNINSTALLER}"
+  ${Do}
+    Call replace_dll
+    ${IfThen} $0 == "" ${|} ${ExitDo} ${|}
+    DetailPrint $0
+    ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$0$\n$\nClose the player, then retry." /SD IDCANCEL IDRETRY`
+      SetErrorLevel ${EXIT_DLL_IN_USE}
+      Abort "Nothing was changed."
+    ${EndIf}
+  ${Loop}
+  WriteUninstaller "$plugin_dir\${UNINSTALLER}"
   WriteRegStr HKLM "${OWN_UNINSTALL_KEY}" "DisplayName" "Tesmar DSP ${VERSION} (player plug-in)"
   WriteRegStr HKLM "${OWN_UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${OWN_UNINSTALL_KEY}" "Publisher" "The Tesmar developers"
-  WriteRegStr HKLM "${OWN_UNINSTALL_KEY}" "InstallLocation" "$INSTDIR\Plugins"
-  WriteRegStr HKLM "${OWN_UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Plugins\${UNINSTALLER}"'
-  WriteRegStr HKLM "${OWN_UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Plugins\${UNINSTALLER}" /S'
+  WriteRegStr HKLM "${OWN_UNINSTALL_KEY}" "InstallLocation" $plugin_dir
+  WriteRegStr HKLM "${OWN_UNINSTALL_KEY}" "UninstallString" '"$plugin_dir\${UNINSTALLER}"'
+  WriteRegStr HKLM "${OWN_UNINSTALL_KEY}" "QuietUninstallString" '"$plugin_dir\${UNINSTALLER}" /S'
   WriteRegDWORD HKLM "${OWN_UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${OWN_UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
+Function un.onInit
+  SetRegView 32
+FunctionEnd
+
 Section "Uninstall"
-  ; The uninstaller lives in the Plugins folder. plugin.ini stays: it holds
+  ; The uninstaller lives in the plug-in folder. plugin.ini stays: it holds
   ; the user's settings and those of other plug-ins.
-  Delete "$INSTDIR\dsp_tesmar.dll"
+  ${Do}
+    ClearErrors
+    Delete "$INSTDIR\${DLL_NAME}"
+    ${IfNot} ${Errors}
+    ${AndIfNot} ${FileExists} "$INSTDIR\${DLL_NAME}"
+      ${ExitDo}
+    ${EndIf}
+    ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$INSTDIR\${DLL_NAME} is in use, so it cannot be removed.$\n$\nClose the player, then retry." /SD IDCANCEL IDRETRY`
+      SetErrorLevel ${EXIT_DLL_IN_USE}
+      Abort "Nothing was removed."
+    ${EndIf}
+  ${Loop}
   Delete "$INSTDIR\${UNINSTALLER}"
   DeleteRegKey HKLM "${OWN_UNINSTALL_KEY}"
 SectionEnd

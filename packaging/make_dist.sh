@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Assembles the release package dsp_tesmar-VERSION.zip in OUT_DIR from a
-# 32-bit tree's bin folder: the DLL, the installer, the user README and the
-# license, in a folder of the same name, with Windows line ends in the texts.
+# 32-bit tree's bin folder: the DLL, the installer, the user README, the
+# license and the response plot of the default settings (docs/response.png),
+# in a folder of the same name, with Windows line ends in the texts.
 # Usage: make_dist.sh BIN_DIR OUT_DIR
 set -euo pipefail
 bin=${1:?usage: make_dist.sh BIN_DIR OUT_DIR}
@@ -24,6 +25,7 @@ mkdir "$stage/$name"
 cp "$bin/dsp_tesmar.dll" "$bin/dsp_tesmar-setup.exe" "$stage/$name/"
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$root/packaging/README.txt" >"$stage/$name/README.txt"
 sed -e 's/$/\r/' "$root/LICENSE" >"$stage/$name/LICENSE.txt"
+cp "$root/docs/response.png" "$stage/$name/response.png"
 
 mkdir -p "$out"
 zip=$(cd "$out" && pwd)/$name.zip
@@ -33,7 +35,7 @@ rm -f "$zip.part"
 import sys, zipfile
 out, name = sys.argv[1], sys.argv[2]
 with zipfile.ZipFile(out, "w") as z:
-    for f in ("README.txt", "LICENSE.txt", "dsp_tesmar.dll", "dsp_tesmar-setup.exe"):
+    for f in ("README.txt", "LICENSE.txt", "response.png", "dsp_tesmar.dll", "dsp_tesmar-setup.exe"):
         info = zipfile.ZipInfo(f"{name}/{f}", date_time=(2026, 1, 1, 0, 0, 0))
         info.compress_type = zipfile.ZIP_DEFLATED
         info.external_attr = 0o644 << 16

@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# Runs the installer silently under Wine against a fake player folder and
-# its uninstall entry: it refuses when the player cannot be found, puts the
-# DLL into Plugins over an older copy, upgrades in place on a second run,
-# honours /D=, and its uninstaller removes the DLL but keeps plugin.ini.
-# Usage: installer_wine.sh BIN_DIR (the 32-bit tree's bin folder)
+# Runs the installer silently under Wine against player installations laid
+# out the way the player's own installer leaves them (its uninstall entry in
+# the 32-bit registry view, winamp.exe, winamp.ini):
+#   - the player is found from its uninstall entry, quoted with arguments or
+#     a plain path, else in its default folder; /D= wins over both; without
+#     the player nothing is installed;
+#   - the DLL goes to Plugins, or to the folder winamp.ini names for DSP
+#     plug-ins when that folder exists; a second run upgrades in place;
+#   - a DLL held by a running player (dsp_host playing it) is left as it was
+#     and the installer and the uninstaller exit 3;
+#   - the uninstaller removes the DLL, itself and its own entry, and keeps
+#     plugin.ini and the player.
+# Usage: installer_wine.sh BIN_DIR (a tree's bin folder: installer, DLL, dsp_host.exe)
 set -euo pipefail
 bin=$(cd "${1:?usage: installer_wine.sh BIN_DIR}" && pwd)
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+native_bin=$(cd "$bin/../.." && pwd)/native/bin
 # One virtual X server for the whole run, in case a dialog shows after all.
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
@@ -15,82 +24,156 @@ fi
 wine=$root/cmake/wine-run.sh
 setup=$bin/dsp_tesmar-setup.exe
 dll=$bin/dsp_tesmar.dll
-define() { sed -n "s/^!define $1 \"\\(.*\\)\"\$/\\1/p" "$root/installer/player.nsh"; }
-player_key=$(define PLAYER_UNINSTALL_KEY)
-player_exe=$(define PLAYER_EXE)
-own_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\dsp_tesmar'
-[ -n "$player_key" ] && [ -n "$player_exe" ] || { echo "installer_wine.sh: cannot read installer/player.nsh" >&2; exit 1; }
-[ -f "$setup" ] || { echo "installer_wine.sh: no $setup" >&2; exit 1; }
+# The player's own conventions, written out here so that the installer's
+# names are checked against them rather than against themselves.
+player_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Winamp'
+own_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\dsp_tesmar'
+for f in "$setup" "$dll" "$bin/dsp_host.exe" "$native_bin/demo_clip"; do
+  [ -f "$f" ] || { echo "installer_wine.sh: no $f" >&2; exit 1; }
+done
 
 tmp=$(mktemp -d)
+default_player=
+trap 'reg_clean; rm -rf "$tmp" ${default_player:+"$default_player"}' EXIT
 fail=0
 bad() { echo "installer_wine.sh: $*" >&2; fail=1; }
 win_path() { local p=${1//\//\\}; echo "Z:$p"; }
+reg() { "$wine" reg "$@" /reg:32 >/dev/null 2>&1; }
 reg_clean() {
-  "$wine" reg delete "HKLM\\$player_key" /f >/dev/null 2>&1 || true
-  "$wine" reg delete "HKLM\\$own_key" /f >/dev/null 2>&1 || true
+  reg delete "$player_key" /f || true
+  reg delete "$own_key" /f || true
 }
-trap 'reg_clean; rm -rf "$tmp"' EXIT
-# The player's entry as its own installer writes it: a quoted uninstaller path.
-register_player() {
-  local cmd="\"$(win_path "$1")\\uninstall.exe\" /x"
-  local esc=${cmd//\\/\\\\}
-  esc=${esc//\"/\\\"}
-  printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\%s]\r\n"DisplayName"="Player"\r\n"UninstallString"="%s"\r\n' \
-    "$player_key" "$esc" >"$tmp/player.reg"
-  "$wine" reg import "$(win_path "$tmp/player.reg")" >/dev/null 2>&1
-}
+set_entry() { reg add "$player_key" /v UninstallString /d "$1" /f; }
 run_setup() { local rc=0; "$wine" "$setup" /S "$@" >/dev/null 2>&1 || rc=$?; echo $rc; }
+# A player installation: its program and an empty Plugins folder.
+make_player() { mkdir -p "$1/Plugins"; : >"$1/winamp.exe"; }
+has_new_dll() { cmp -s "$1/dsp_tesmar.dll" "$dll"; }
 
-player="$tmp/Fake Player"
-plugins=$player/Plugins
-mkdir -p "$plugins"
+# The player's default folder inside this prefix.
+program_files=$("$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v ProgramFilesDir /reg:32 |
+  tr -d '\r' | sed -n 's/.*REG_SZ *//p')
+default_player=$("$wine" winepath -u "$program_files\\Winamp" | tr -d '\r')
+[ -n "$program_files" ] && [ -n "$default_player" ] || { echo "installer_wine.sh: no Program Files folder in the prefix" >&2; exit 1; }
+rm -rf "$default_player"
 reg_clean
 
-# No uninstall entry for the player: nothing to install into.
+# --- finding the player ------------------------------------------------------------
+a="$tmp/Player A"   # a space, as under Program Files
 rc=$(run_setup)
-[ "$rc" != 0 ] || bad "installed without the player's uninstall entry"
+[ "$rc" = 2 ] || bad "no uninstall entry and no default folder: exit $rc, expected 2"
 
-# The entry names a folder without the player's program.
-register_player "$player"
+# The entry as the player's installer writes it: quoted, with an argument.
+set_entry "\"$(win_path "$a")\\UninstWA.exe\" /x"
+mkdir -p "$a/Plugins"
 rc=$(run_setup)
-[ "$rc" != 0 ] || bad "installed into a folder without $player_exe (exit 0)"
-[ ! -e "$plugins/dsp_tesmar.dll" ] || bad "copied the DLL into a folder without $player_exe"
+[ "$rc" = 2 ] || bad "entry names a folder without winamp.exe: exit $rc, expected 2"
+[ ! -e "$a/Plugins/dsp_tesmar.dll" ] || bad "copied the DLL into a folder without winamp.exe"
 
-# A real-looking player with an older copy of the plug-in and its settings.
-: >"$player/$player_exe"
-echo "an older build" >"$plugins/dsp_tesmar.dll"
-printf '[other_plugin]\r\nkey=1\r\n[dsp_tesmar]\r\nbass=50\r\n' >"$plugins/plugin.ini"
-cp "$plugins/plugin.ini" "$tmp/plugin.ini.before"
+# An older copy of the plug-in and the settings of it and another plug-in.
+make_player "$a"
+echo "an older build" >"$a/Plugins/dsp_tesmar.dll"
+printf '[other_plugin]\r\nkey=1\r\n[dsp_tesmar]\r\nbass=50\r\n' >"$a/Plugins/plugin.ini"
+cp "$a/Plugins/plugin.ini" "$tmp/plugin.ini.before"
 for run in first second; do
   rc=$(run_setup)
   [ "$rc" = 0 ] || bad "$run install exited $rc"
-  cmp -s "$plugins/dsp_tesmar.dll" "$dll" || bad "$run install: Plugins\\dsp_tesmar.dll is not the built DLL"
-  [ -f "$plugins/dsp_tesmar-uninstall.exe" ] || bad "$run install wrote no uninstaller"
+  has_new_dll "$a/Plugins" || bad "$run install: Plugins\\dsp_tesmar.dll is not the built DLL"
+  [ -f "$a/Plugins/dsp_tesmar-uninstall.exe" ] || bad "$run install wrote no uninstaller"
 done
-cmp -s "$plugins/plugin.ini" "$tmp/plugin.ini.before" || bad "install changed plugin.ini"
-"$wine" reg query "HKLM\\$own_key" /v UninstallString 2>/dev/null | grep -q 'dsp_tesmar-uninstall.exe' \
-  || bad "no uninstall entry of our own"
+[ ! -e "$a/Plugins/dsp_tesmar.dll.new" ] || bad "install left its temporary copy"
+cmp -s "$a/Plugins/plugin.ini" "$tmp/plugin.ini.before" || bad "install changed plugin.ini"
+"$wine" reg query "$own_key" /v UninstallString /reg:32 2>/dev/null | grep -q 'Player A\\Plugins\\dsp_tesmar-uninstall.exe' ||
+  bad "no uninstall entry of our own naming the uninstaller in Plugins"
 
-# /D= names the folder instead of the registry.
-# (Wine quotes an argument with a space, which /D= does not take.)
-other="$tmp/OtherPlayer"
-mkdir -p "$other"
-: >"$other/$player_exe"
-rc=$(run_setup "/D=$(win_path "$other")")
-[ "$rc" = 0 ] && cmp -s "$other/Plugins/dsp_tesmar.dll" "$dll" || bad "/D= install did not land in $other (exit $rc)"
+# A plain path in the entry; then /D= over it. (/D= takes no quotes, and Wine
+# quotes an argument with a space: that folder has none.)
+b="$tmp/Player B"
+c="$tmp/PlayerC"
+make_player "$b"
+make_player "$c"
+set_entry "$(win_path "$b")\\UninstWA.exe"
+rc=$(run_setup)
+[ "$rc" = 0 ] && has_new_dll "$b/Plugins" || bad "plain uninstall path: not installed into $b (exit $rc)"
+rm "$b/Plugins/dsp_tesmar.dll"
+rc=$(run_setup "/D=$(win_path "$c")")
+[ "$rc" = 0 ] && has_new_dll "$c/Plugins" || bad "/D= install did not land in $c (exit $rc)"
+[ ! -e "$b/Plugins/dsp_tesmar.dll" ] || bad "/D= install went to the registry's folder as well"
 
-# The uninstaller copies itself away and returns at once: wait for its work.
-"$wine" "$plugins/dsp_tesmar-uninstall.exe" /S >/dev/null 2>&1 || bad "uninstaller exited non-zero"
-for _ in $(seq 60); do
-  [ -e "$plugins/dsp_tesmar.dll" ] || [ -e "$plugins/dsp_tesmar-uninstall.exe" ] || break
+# No entry: the default folder under the 32-bit Program Files.
+reg delete "$player_key" /f
+make_player "$default_player"
+rc=$(run_setup)
+[ "$rc" = 0 ] && has_new_dll "$default_player/Plugins" || bad "default folder $program_files\\Winamp: not installed there (exit $rc)"
+
+# --- the DSP plug-in folder from winamp.ini --------------------------------------------
+# DSPDir absolute, relative to the player's folder, and naming a missing folder.
+mkdir -p "$a/DSP" "$b/MyDSP"
+printf '[Winamp]\r\nDSPDir=%s\r\n' "$(win_path "$a/DSP")" >"$a/winamp.ini"
+printf '[Winamp]\r\nDSPDir=MyDSP\r\n' >"$b/winamp.ini"
+printf '[Winamp]\r\nDSPDir=%s\r\n' "$(win_path "$c/Gone")" >"$c/winamp.ini"
+set_entry "\"$(win_path "$a")\\UninstWA.exe\" /x"
+rc=$(run_setup)
+[ "$rc" = 0 ] && has_new_dll "$a/DSP" && [ -f "$a/DSP/dsp_tesmar-uninstall.exe" ] ||
+  bad "DSPDir: DLL and uninstaller not in $a/DSP (exit $rc)"
+set_entry "$(win_path "$b")\\UninstWA.exe"
+rc=$(run_setup)
+[ "$rc" = 0 ] && has_new_dll "$b/MyDSP" || bad "relative DSPDir: not installed into $b/MyDSP (exit $rc)"
+rm "$c/Plugins/dsp_tesmar.dll"
+rc=$(run_setup "/D=$(win_path "$c")")
+[ "$rc" = 0 ] && has_new_dll "$c/Plugins" && [ ! -e "$c/Gone" ] ||
+  bad "DSPDir naming a missing folder: not installed into Plugins (exit $rc)"
+
+# --- a DLL in use ------------------------------------------------------------------
+# The player stand-in plays from c's Plugins folder for 40 s. Once "configure"
+# has stored gui=1 the DLL is loaded; the installer and the uninstaller then
+# run while it plays. Each Wine run waits for every process of the prefix, so
+# their results come once playback has ended by itself.
+"$native_bin/demo_clip" "$tmp/long.wav" --frames $((40 * 44100))
+printf '[dsp_tesmar]\r\ngui=0\r\n' >"$c/Plugins/plugin.ini"
+inode=$(stat -c %i "$c/Plugins/dsp_tesmar.dll")
+mkfifo "$tmp/commands"
+"$wine" "$bin/dsp_host.exe" play "$(win_path "$tmp/long.wav")" "$(win_path "$tmp/played.wav")" --realtime \
+  --plugin "$(win_path "$c/Plugins/dsp_tesmar.dll")" <"$tmp/commands" >/dev/null 2>&1 &
+player=$!
+exec 7>"$tmp/commands"
+echo configure >&7
+for _ in $(seq 120); do
+  grep -q '^gui=1' "$c/Plugins/plugin.ini" && break
   sleep 0.5
 done
-[ ! -e "$plugins/dsp_tesmar.dll" ] || bad "uninstaller left dsp_tesmar.dll"
-[ ! -e "$plugins/dsp_tesmar-uninstall.exe" ] || bad "uninstaller left itself"
-cmp -s "$plugins/plugin.ini" "$tmp/plugin.ini.before" || bad "uninstaller changed or removed plugin.ini"
-[ -f "$player/$player_exe" ] || bad "uninstaller touched the player"
-if "$wine" reg query "HKLM\\$own_key" >/dev/null 2>&1; then bad "uninstall entry left behind"; fi
+if grep -q '^gui=1' "$c/Plugins/plugin.ini"; then
+  run_setup "/D=$(win_path "$c")" >"$tmp/setup.rc" &
+  setup_run=$!
+  # _?= runs it in place, so its exit code is its own.
+  { rc=0; "$wine" "$c/Plugins/dsp_tesmar-uninstall.exe" /S "_?=$(win_path "$c/Plugins")" >/dev/null 2>&1 || rc=$?
+    echo $rc >"$tmp/uninstall.rc"; } &
+  uninstall_run=$!
+  wait $setup_run $uninstall_run
+  [ "$(cat "$tmp/setup.rc")" = 3 ] || bad "DLL in use: install exited $(cat "$tmp/setup.rc"), expected 3"
+  [ "$(cat "$tmp/uninstall.rc")" = 3 ] || bad "DLL in use: uninstall exited $(cat "$tmp/uninstall.rc"), expected 3"
+  [ "$(stat -c %i "$c/Plugins/dsp_tesmar.dll" 2>/dev/null)" = "$inode" ] && has_new_dll "$c/Plugins" ||
+    bad "DLL in use was replaced or removed"
+  [ ! -e "$c/Plugins/dsp_tesmar.dll.new" ] || bad "DLL in use: temporary copy left behind"
+  "$wine" reg query "$own_key" /reg:32 >/dev/null 2>&1 || bad "DLL in use: the uninstaller removed its entry"
+else
+  bad "the player stand-in did not load the plug-in"
+fi
+exec 7>&-
+wait $player || bad "the player stand-in exited $?"
 
-[ $fail -eq 0 ] && echo "installer_wine.sh: refuse, install, upgrade, /D=, uninstall as expected"
+# --- uninstall ------------------------------------------------------------------------
+# The uninstaller copies itself away and returns at once: wait for its work.
+"$wine" "$a/Plugins/dsp_tesmar-uninstall.exe" /S >/dev/null 2>&1 || bad "uninstaller exited non-zero"
+for _ in $(seq 60); do
+  [ -e "$a/Plugins/dsp_tesmar.dll" ] || [ -e "$a/Plugins/dsp_tesmar-uninstall.exe" ] || break
+  sleep 0.5
+done
+[ ! -e "$a/Plugins/dsp_tesmar.dll" ] || bad "uninstaller left dsp_tesmar.dll"
+[ ! -e "$a/Plugins/dsp_tesmar-uninstall.exe" ] || bad "uninstaller left itself"
+cmp -s "$a/Plugins/plugin.ini" "$tmp/plugin.ini.before" || bad "uninstaller changed or removed plugin.ini"
+[ -f "$a/winamp.exe" ] && [ -f "$a/winamp.ini" ] || bad "uninstaller touched the player"
+has_new_dll "$a/DSP" || bad "uninstaller in Plugins removed the copy in the DSP folder"
+if "$wine" reg query "$own_key" /reg:32 >/dev/null 2>&1; then bad "uninstall entry left behind"; fi
+
+[ $fail -eq 0 ] && echo "installer_wine.sh: find, refuse, install, upgrade, /D=, DSPDir, in use, uninstall as expected"
 exit $fail
