@@ -4,7 +4,8 @@
 #     the same whatever the block size;
 #   - formats the plug-in does not process come back byte for byte;
 #   - bad usage and bad input exit 2, an unusable plug-in exits 1, and neither
-#     leaves an output file behind.
+#     leaves an output file behind;
+#   - an OUT that is the input, however spelt, is refused and the input kept.
 # Usage: host_process.sh BIN_DIR   (the 32-bit tree's bin folder)
 set -uo pipefail
 bin=$(cd "$1" && pwd)
@@ -147,6 +148,45 @@ expect 2 "unknown command" "" mix "$in" "$wo"
 expect 1 "missing DLL" "$o" process "$in" "$wo" --plugin "$(winpath "$work/none/dsp_tesmar.dll")"
 expect 1 "DLL without the export" "$o" process "$in" "$wo" --plugin version.dll
 expect 1 "not a DLL" "$o" process "$in" "$wo" --plugin "$(winpath "$work/text.wav")"
+
+# --- an output that is the input ----------------------------------------------------
+# Each spelling of the input as OUT (run from $work, so relative names count) is
+# refused with exit 2 and leaves the input as it was; so is an OUT whose
+# temporary name is the input. An existing file that is not the input is
+# replaced as usual.
+mkdir "$work/sub"
+cp "$work/stereo.wav" "$work/Same.wav"
+cp "$work/stereo.wav" "$work/x.wav.partial"
+ln "$work/Same.wav" "$work/hardlink.wav"
+ln -s "$work/Same.wav" "$work/symlink.wav"
+same=$(winpath "$work/Same.wav")
+while read -r what same_in same_out; do
+  (cd "$work" && host process "$same_in" "$same_out" --plugin "$plugin")
+  got=$?
+  input="$work/${same_in##*[\\/]}"
+  if [ $got -ne 2 ] || ! grep -q 'is the input file' "$work/stderr"; then
+    fail "OUT is IN ($what): exit $got, $(head -1 "$work/stderr")"
+  elif ! cmp -s "$input" "$work/stereo.wav" || [ "$(cd "$work" && echo *.partial)" != x.wav.partial ] ||
+       [ -e "$work/x.wav" ]; then
+    fail "OUT is IN ($what): the input changed or a file was left behind"
+  else
+    pass "OUT is IN ($what): exit 2, $(head -1 "$work/stderr")"
+  fi
+done <<EOF_CASES
+same-name Same.wav Same.wav
+letter-case,absolute Same.wav $(winpath "$work/SAME.WAV")
+slashes,dot-dot $same Z:$work/sub/../Same.wav
+hard-link $same hardlink.wav
+symbolic-link $same symlink.wav
+temporary-name x.wav.partial x.wav
+EOF_CASES
+cp "$work/text.wav" "$work/existing.wav"
+if host process "$in" "$(winpath "$work/existing.wav")" --plugin "$plugin" &&
+   cmp -s "$work/existing.wav" "$work/out576.wav"; then
+  pass "an existing OUT that is not the input is replaced"
+else
+  fail "an existing OUT that is not the input: $(head -1 "$work/stderr")"
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "all checks passed"

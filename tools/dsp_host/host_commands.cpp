@@ -73,7 +73,7 @@ void play_blocks(Playback& p) {
 // Reads input, opens the output and loads the plug-in; 0 or the exit code.
 int prepare(const HostOptions& o, WavFile& wav, WavOutput& out, LoadedPlugin& plugin) {
   std::string error;
-  if (!read_wav(o.in, wav, error) || !begin_wav_output(o.out, out, error)) {
+  if (!read_wav(o.in, wav, error) || !begin_wav_output(o.out, o.in, out, error)) {
     report(error);
     return exit_bad_input;
   }

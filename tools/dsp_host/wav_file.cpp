@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tools/dsp_host/file_identity.h"
+
 namespace {
 
 const FOURCC wave_id = mmioFOURCC('W', 'A', 'V', 'E');
@@ -112,9 +114,16 @@ bool read_wav(const std::string& path, WavFile& wav, std::string& error) {
   return ok;
 }
 
-bool begin_wav_output(const std::string& path, WavOutput& out, std::string& error) {
+bool begin_wav_output(const std::string& path, const std::string& input_path, WavOutput& out,
+                      std::string& error) {
   out.path = path;
   out.temp_path = path + ".partial";
+  if (same_file(path, input_path)) {
+    return fail(error, path, "is the input file " + input_path + "; choose another output file");
+  }
+  if (same_file(out.temp_path, input_path)) {
+    return fail(error, path, "its temporary name " + out.temp_path + " is the input file; choose another output file");
+  }
   out.handle = open_file(out.temp_path, MMIO_CREATE | MMIO_WRITE | MMIO_ALLOCBUF);
   if (!out.handle) return fail(error, path, "cannot be written");
   return true;

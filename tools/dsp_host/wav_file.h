@@ -31,7 +31,10 @@ struct WavOutput {
 };
 
 // Creates the temporary file, which shows early whether the destination is writable.
-bool begin_wav_output(const std::string& path, WavOutput& out, std::string& error);
+// Refuses a destination, or a temporary name, that is the file input_path names,
+// which the output would otherwise replace.
+bool begin_wav_output(const std::string& path, const std::string& input_path, WavOutput& out,
+                      std::string& error);
 // Writes the format and data, closes the file and moves it onto its destination.
 bool finish_wav_output(WavOutput& out, const std::vector<unsigned char>& format,
                        const std::vector<unsigned char>& data, std::string& error);
