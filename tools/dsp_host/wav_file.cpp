@@ -122,7 +122,8 @@ bool begin_wav_output(const std::string& path, const std::string& input_path, Wa
     return fail(error, path, "is the input file " + input_path + "; choose another output file");
   }
   if (same_file(out.temp_path, input_path)) {
-    return fail(error, path, "its temporary name " + out.temp_path + " is the input file; choose another output file");
+    return fail(error, path,
+                "its temporary name " + out.temp_path + " is the input file; choose another output file");
   }
   out.handle = open_file(out.temp_path, MMIO_CREATE | MMIO_WRITE | MMIO_ALLOCBUF);
   if (!out.handle) return fail(error, path, "cannot be written");
