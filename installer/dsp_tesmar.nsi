@@ -6,16 +6,13 @@
 ; player runs) and was left as it was.
 ;
 ; makensis -DVERSION=1.0 -DFILE_VERSION=1.0.0.0 -DDLL=path\dsp_tesmar.dll -DOUTFILE=setup.exe
-;          [-DTARGET=amd64-unicode] dsp_tesmar.nsi
+;          dsp_tesmar.nsi
 
 !ifndef VERSION | FILE_VERSION | DLL | OUTFILE
   !error "define VERSION, FILE_VERSION, DLL and OUTFILE"
 !endif
-!ifndef TARGET
-  !define TARGET x86-unicode
-!endif
 Unicode true
-Target ${TARGET}
+Target x86-unicode
 
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
