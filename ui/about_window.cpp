@@ -23,8 +23,8 @@ void paint_window(HWND window) {
   PAINTSTRUCT paint;
   HDC screen = BeginPaint(window, &paint);
   draw_image(about_surface, about_image, 0, 0, about_window_width, about_window_height, 1.0f);
-  // Without a surface there is nothing to copy; the paint only validates.
-  if (about_surface && about_surface->device_context()) {
+  // Without a surface, or one without pixels, there is nothing to copy; the paint only validates.
+  if (about_surface && about_surface->pixels() && about_surface->device_context()) {
     BitBlt(screen, 0, 0, about_window_width, about_window_height, about_surface->device_context(),
            0, 0, SRCCOPY);
   }

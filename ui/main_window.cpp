@@ -86,7 +86,9 @@ void paint_window(HWND window) {
       if (Component* control = control_list->get(i)) control->draw(back_buffer);
     }
   }
-  if (back_buffer && back_buffer->device_context()) {
+  // A back buffer without pixels has nothing to show: copying its DC would
+  // paint the DC's placeholder bitmap over the window.
+  if (back_buffer && back_buffer->pixels() && back_buffer->device_context()) {
     BitBlt(screen, 0, 0, main_window_width, main_window_height, back_buffer->device_context(), 0,
            0, SRCCOPY);
   }

@@ -1,0 +1,31 @@
+// A plug-in loaded with the object census in its import table, and the user's
+// actions the reliability checks put it through.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tools/dsp_host/object_census.h"
+#include "tools/dsp_host/plugin_host.h"
+
+// LoadLibrary, then the census wrappers, before anything of init runs.
+bool load_censused(const std::string& dll, LoadedPlugin& plugin, std::string& problem);
+
+// quit, then FreeLibrary: the census taken after each.
+void quit_and_unload(LoadedPlugin& plugin, Census& after_quit, Census& after_unload);
+
+// Presses on the background and moves the window by it.
+void drag_window(HWND main);
+// Presses on slider number (1..7) near its start and drags its knob along the track.
+void drag_slider(HWND main, int number);
+// The close button: the window hides.
+void press_close(HWND main);
+// The about button, then a press on the panel, which hides it again.
+void open_and_close_about(LoadedPlugin& plugin, HWND main);
+
+// Writes plugin.ini beside the DLL: window shown, everything else at its default.
+void write_shown_settings(const std::string& folder);
+
+// Runs the 16-bit stereo signal through the module in 576-frame blocks.
+std::vector<short> process_signal(LoadedPlugin& plugin, const std::vector<short>& in);
+// Tones, noise and full-scale bursts, 16-bit stereo.
+std::vector<short> reliability_signal(int frames);

@@ -1,0 +1,209 @@
+// Every acquisition the plug-in makes while it initialises, first paints, is
+// configured and has a slider dragged is made to fail once, in turn: the n-th in
+// run n, until a run reaches no n-th. Each run must end without a crash or a hang,
+// leave nothing held after quit and after unload, show no window that could not
+// be created, copy no surface without pixels to the screen, and process audio
+// exactly as an instance with the same parameters does. The processor itself
+// must acquire nothing.
+#include <windows.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "tools/dsp_host/censused_plugin.h"
+#include "tools/dsp_host/fault_injection.h"
+#include "tools/dsp_host/plugin_window_driver.h"
+#include "tools/dsp_host/reliability_checks.h"
+
+namespace {
+
+// What a run leaves to compare.
+struct RunResult {
+  std::vector<short> audio;
+  bool main_created = false;
+  int visible_windows = 0;
+  bool injected = false;
+  AcquisitionPoint failed;
+  std::vector<AcquisitionPoint> points;
+  Census after_quit, after_unload;
+};
+
+// A crash or a hang ends the validator; these say which run it was.
+std::string current_run;
+volatile LONG run_deadline = 0;  // tick count; 0 while no run is under way
+constexpr DWORD run_limit_ms = 60000;
+
+void fail_and_exit(const std::string& why) {
+  std::printf("FAIL failed acquisitions: %s while %s\n", why.c_str(), current_run.c_str());
+  std::fflush(stdout);
+  ExitProcess(3);
+}
+
+LONG WINAPI on_crash(EXCEPTION_POINTERS* exception) {
+  char text[80];
+  std::snprintf(text, sizeof text, "exception 0x%08lx", exception->ExceptionRecord->ExceptionCode);
+  fail_and_exit(text);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+DWORD WINAPI watch_runs(void*) {
+  for (;;) {
+    Sleep(500);
+    const LONG deadline = run_deadline;
+    if (deadline && static_cast<LONG>(GetTickCount() - deadline) > 0) fail_and_exit("no progress for 60 s (a hang)");
+  }
+}
+
+const std::vector<short>& signal() {
+  static const std::vector<short> s = reliability_signal(44100);
+  return s;
+}
+
+// Windows, DCs and bitmaps, as against heap blocks and resources.
+bool window_system(const AcquisitionPoint& point) {
+  for (const char* other : {"malloc", "calloc", "realloc", "_strdup", "FindResourceA", "FindResourceW",
+                            "LoadResource", "LockResource"}) {
+    if (std::string(point.function) == other) return false;
+  }
+  return true;
+}
+
+// One run: init, first paint, configure, a slider drag, with the fail_at-th
+// acquisition refused (0: none); then audio, quit and unload.
+bool run_once(const std::string& dll, long long fail_at, bool drag, RunResult& r, std::string& problem) {
+  write_shown_settings(dll.substr(0, dll.find_last_of('\\')));
+  reset_census();
+  LoadedPlugin plugin;
+  if (!load_censused(dll, plugin, problem)) return false;
+  run_deadline = static_cast<LONG>(GetTickCount() + run_limit_ms);
+  set_fault_plan(fail_at);
+  set_fault_phase("init");
+  start_plugin(plugin);
+  set_fault_phase("first paint");
+  const HWND main = find_plugin_windows(plugin.parent).main;
+  if (main) UpdateWindow(main);
+  pump_messages(plugin);
+  set_fault_phase("configure");
+  plugin.module->configure(plugin.module);
+  pump_messages(plugin);
+  set_fault_phase("slider drag");
+  if (main && drag) drag_slider(main, 5);
+  pump_messages(plugin);
+  set_fault_phase("audio");
+  r.audio = process_signal(plugin, signal());
+  set_fault_phase(nullptr);
+  r.main_created = main != nullptr;
+  r.visible_windows = plugin_windows_visible();
+  r.injected = fault_injected(r.failed);
+  r.points = acquisitions_counted();
+  quit_and_unload(plugin, r.after_quit, r.after_unload);
+  run_deadline = 0;
+  return true;
+}
+
+// What a failed run got wrong, or empty.
+std::string judge(const RunResult& r, const std::vector<const std::vector<short>*>& references) {
+  for (const AcquisitionPoint& p : r.points) {
+    if (std::string(p.phase) == "audio") return "the processor acquired something: " + describe(p);
+  }
+  if (!census_clean(r.after_quit)) return "after quit: " + census_text(r.after_quit);
+  if (!census_clean(r.after_unload)) return "after unload: " + census_text(r.after_unload);
+  // The main window is shown by init and configure whenever it exists; nothing else is.
+  const int expected_visible = r.main_created ? 1 : 0;
+  if (r.visible_windows != expected_visible) {
+    return std::to_string(r.visible_windows) + " window(s) visible, expected " + std::to_string(expected_visible);
+  }
+  for (const auto* reference : references) {
+    if (r.audio == *reference) return std::string();
+  }
+  return "the audio matches no instance with the same parameters";
+}
+
+}  // namespace
+
+void check_failed_acquisitions(const ReliabilityContext& context) {
+  const std::string dll = context.folder + "\\dsp_tesmar.dll";
+  CopyFileA(context.plugin.c_str(), dll.c_str(), FALSE);
+  SetUnhandledExceptionFilter(on_crash);
+  static HANDLE watchdog = CreateThread(nullptr, 0, watch_runs, nullptr, 0, nullptr);
+  (void)watchdog;
+
+  // The audio an instance gives with the parameters it may end up with: those it
+  // has before init (its main window never made), those the settings give (the
+  // slider that was dragged never made), and those after the drag.
+  std::string problem;
+  std::vector<short> before_init;
+  {
+    LoadedPlugin plugin;
+    if (!load_plugin(dll, plugin, problem)) {
+      context.report(false, "failed acquisitions", problem);
+      return;
+    }
+    before_init = process_signal(plugin, signal());
+    unload_plugin(plugin);
+  }
+  RunResult undragged, whole;
+  current_run = "counting the acquisitions";
+  if (!run_once(dll, 0, false, undragged, problem) || !run_once(dll, 0, true, whole, problem)) {
+    context.report(false, "failed acquisitions", problem);
+    return;
+  }
+  const std::vector<const std::vector<short>*> references = {&whole.audio, &undragged.audio, &before_init};
+  std::string fault_free = judge(whole, references);
+  if (!fault_free.empty()) {
+    context.report(false, "failed acquisitions", "without any failure: " + fault_free);
+    return;
+  }
+
+  // The full form fails every acquisition in turn. The quick form fails the first
+  // of each function at each call site in each phase (every place in the code that
+  // must cope with a refusal, once) and every window, DC and bitmap.
+  const std::vector<AcquisitionPoint>& points = whole.points;
+  std::vector<long long> plan;
+  std::set<std::tuple<std::string, ULONG_PTR, std::string>> sites;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const bool new_site = sites.insert({points[i].function, points[i].call_site, points[i].phase}).second;
+    if (!context.quick || new_site || window_system(points[i])) plan.push_back(static_cast<long long>(i) + 1);
+  }
+  plan.push_back(static_cast<long long>(points.size()) + 1);
+
+  std::map<std::string, int> failed_by_function;
+  int runs = 0, injected_runs = 0, failed_runs = 0, without_main = 0;
+  std::string first_problem;
+  for (long long n : plan) {
+    RunResult r;
+    current_run = "acquisition " + std::to_string(n) + " of " + std::to_string(points.size()) +
+                  (n <= static_cast<long long>(points.size()) ? " (" + describe(points[n - 1]) + ") failed" : " none failed");
+    if (!run_once(dll, n, true, r, problem)) {
+      first_problem = problem;
+      ++failed_runs;
+      break;
+    }
+    ++runs;
+    if (r.injected) {
+      ++injected_runs;
+      ++failed_by_function[r.failed.function];
+    }
+    if (!r.main_created) ++without_main;
+    const std::string wrong = judge(r, references);
+    if (!wrong.empty()) {
+      ++failed_runs;
+      if (first_problem.empty()) first_problem = current_run + ": " + wrong;
+    }
+    if (!r.injected) break;  // the run completed with no call failed
+  }
+
+  std::string by_function;
+  for (const auto& f : failed_by_function) {
+    by_function += (by_function.empty() ? "" : ", ") + f.first + " " + std::to_string(f.second);
+  }
+  char figure[200];
+  std::snprintf(figure, sizeof figure, "%zu acquisition points found at %zu call sites; %d runs, %d with one failed (",
+                points.size(), sites.size(), runs, injected_runs);
+  std::string text = figure + by_function + "); " + std::to_string(without_main) +
+                     " without a main window; every run clean after quit and unload, audio exact";
+  context.report(failed_runs == 0, "failed acquisitions",
+                 failed_runs == 0 ? text : std::to_string(failed_runs) + " run(s) unsound, first: " + first_problem);
+}

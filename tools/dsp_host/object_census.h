@@ -1,0 +1,59 @@
+// Counts, per kind, the window-system objects and heap blocks the plug-in
+// acquires and releases, through wrappers put into its import table before
+// init. Where the system's own counters read zero (GetGuiResources under some
+// systems), this still sees every object; it sees the plug-in's alone.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+enum ObjectKind {
+  kind_memory_dc,    // CreateCompatibleDC .. DeleteDC
+  kind_window_dc,    // GetDC, GetWindowDC, BeginPaint .. ReleaseDC, EndPaint
+  kind_bitmap,       // DIB sections and other bitmaps .. DeleteObject
+  kind_font,
+  kind_brush,
+  kind_pen,
+  kind_region,
+  kind_selection,    // a plug-in object selected into a DC .. the DC's own object put back
+  kind_window,       // windows and dialogs .. DestroyWindow
+  kind_capture,      // SetCapture .. ReleaseCapture
+  kind_timer,
+  kind_heap_block,   // malloc, calloc, realloc, _strdup (and new through them) .. free
+  kind_count
+};
+
+struct KindTally {
+  long long created = 0;
+  long long released = 0;
+  long long live = 0;     // held now
+  bool imported = false;  // the plug-in imports a function of this kind at all
+};
+
+struct Census {
+  KindTally kinds[kind_count];
+  long long heap_bytes_live = 0;
+  void* heap_live_site = nullptr;  // where one of the blocks still held was allocated
+  // BitBlt from one of the plug-in's memory DCs while none of its bitmaps was
+  // selected there: a surface without pixels copied to the screen.
+  long long copies_without_pixels = 0;
+};
+
+const char* kind_name(int kind);
+
+// Puts the counting wrappers into the plug-in's import table; returns the slots
+// rewritten. Call between LoadLibrary and init.
+int install_census(HMODULE plugin);
+// Forgets every count and every object held.
+void reset_census();
+// Counts so far, and what is held at this moment. Capture counts as held while
+// one of the plug-in's live windows has it.
+Census take_census();
+// Whether each of the plug-in's windows that still exists is visible.
+int plugin_windows_visible();
+
+// "memory DCs 24/24, bitmaps 24/24, ..., heap blocks 812/812 (0 bytes live)":
+// created/released of each imported kind, with any that is still live.
+std::string census_text(const Census& census);
+// True when nothing of any kind is held.
+bool census_clean(const Census& census);
