@@ -54,11 +54,37 @@ void open_and_close_about(LoadedPlugin& plugin, HWND main) {
   pump_messages(plugin);
 }
 
+namespace {
+struct StoredValue {
+  const char* key;
+  int value;
+};
+const StoredValue shown_settings[] = {
+    {"bass_freq", 60}, {"bass", 40},       {"treb_freq", 20}, {"treb", 55}, {"preamp", 65},
+    {"vbass_freq", 30}, {"vbass_gain", 50}, {"vbass_enable", 1}, {"gui", 1},
+};
+}  // namespace
+
 void write_shown_settings(const std::string& folder) {
   const std::string ini = folder + "\\plugin.ini";
   DeleteFileA(ini.c_str());
-  WritePrivateProfileStringA("dsp_tesmar", "gui", "1", ini.c_str());
+  for (const StoredValue& s : shown_settings) {
+    WritePrivateProfileStringA("dsp_tesmar", s.key, std::to_string(s.value).c_str(), ini.c_str());
+  }
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());  // flush the profile cache
+}
+
+std::string settings_changed(const std::string& folder, const char* moved_key) {
+  const std::string ini = folder + "\\plugin.ini";
+  for (const StoredValue& s : shown_settings) {
+    if (moved_key && std::string(s.key) == moved_key) continue;
+    const int stored = static_cast<int>(GetPrivateProfileIntA("dsp_tesmar", s.key, -1, ini.c_str()));
+    // An unmoved slider may also store the percentage of the position the value gave it.
+    const int through_position = static_cast<int>(static_cast<int>(s.value / 100.0 * 112.0) / 112.0 * 100.0);
+    const bool slider = std::string(s.key) != "vbass_enable" && std::string(s.key) != "gui";
+    if (stored != s.value && !(slider && stored == through_position)) return std::string(s.key) + " " + std::to_string(stored) + ", was " + std::to_string(s.value);
+  }
+  return std::string();
 }
 
 std::vector<short> process_signal(LoadedPlugin& plugin, const std::vector<short>& in) {

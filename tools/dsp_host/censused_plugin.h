@@ -22,8 +22,14 @@ void press_close(HWND main);
 // The about button, then a press on the panel, which hides it again.
 void open_and_close_about(LoadedPlugin& plugin, HWND main);
 
-// Writes plugin.ini beside the DLL: window shown, everything else at its default.
+// Writes plugin.ini beside the DLL: the window shown, EBS on, and slider values
+// other than the defaults, so a run that stores what it never read shows.
 void write_shown_settings(const std::string& folder);
+// The first stored value that differs from what write_shown_settings wrote, as
+// "vbass_enable 0, was 1"; the key of a slider the run moved may differ, and an
+// unmoved slider's may have gone through its position. Empty when every value
+// is as written.
+std::string settings_changed(const std::string& folder, const char* moved_key);
 
 // Runs the 16-bit stereo signal through the module in 576-frame blocks.
 std::vector<short> process_signal(LoadedPlugin& plugin, const std::vector<short>& in);

@@ -28,6 +28,7 @@ struct RunResult {
   AcquisitionPoint failed;
   std::vector<AcquisitionPoint> points;
   Census after_quit, after_unload;
+  std::string settings_changed;  // a stored value the run neither read back nor set
 };
 
 // A crash or a hang ends the validator; these say which run it was.
@@ -89,7 +90,7 @@ bool run_once(const std::string& dll, long long fail_at, bool drag, RunResult& r
   plugin.module->configure(plugin.module);
   pump_messages(plugin);
   set_fault_phase("slider drag");
-  if (main && drag) drag_slider(main, 5);
+  if (main && drag) drag_slider(main, 5);  // pre-amp
   pump_messages(plugin);
   set_fault_phase("audio");
   r.audio = process_signal(plugin, signal());
@@ -99,6 +100,7 @@ bool run_once(const std::string& dll, long long fail_at, bool drag, RunResult& r
   r.injected = fault_injected(r.failed);
   r.points = acquisitions_counted();
   quit_and_unload(plugin, r.after_quit, r.after_unload);
+  r.settings_changed = settings_changed(dll.substr(0, dll.find_last_of('\\')), drag ? "preamp" : nullptr);
   run_deadline = 0;
   return true;
 }
@@ -108,6 +110,7 @@ std::string judge(const RunResult& r, const std::vector<const std::vector<short>
   for (const AcquisitionPoint& p : r.points) {
     if (std::string(p.phase) == "audio") return "the processor acquired something: " + describe(p);
   }
+  if (!r.settings_changed.empty()) return "the settings file lost a value: " + r.settings_changed;
   if (!census_clean(r.after_quit)) return "after quit: " + census_text(r.after_quit);
   if (!census_clean(r.after_unload)) return "after unload: " + census_text(r.after_unload);
   // The main window is shown by init and configure whenever it exists; nothing else is.
@@ -203,7 +206,7 @@ void check_failed_acquisitions(const ReliabilityContext& context) {
   std::snprintf(figure, sizeof figure, "%zu acquisition points found at %zu call sites; %d runs, %d with one failed (",
                 points.size(), sites.size(), runs, injected_runs);
   std::string text = figure + by_function + "); " + std::to_string(without_main) +
-                     " without a main window; every run clean after quit and unload, audio exact";
+                     " without a main window; every run clean after quit and unload, settings kept, audio exact";
   context.report(failed_runs == 0, "failed acquisitions",
                  failed_runs == 0 ? text : std::to_string(failed_runs) + " run(s) unsound, first: " + first_problem);
 }
