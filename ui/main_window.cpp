@@ -23,8 +23,8 @@ constexpr int list_grow_by = 1024;
 constexpr int slider_write_order[7] = {2, 4, 5, 1, 3, 6, 7};
 
 void add_control(Component* control) {
-  // A control the list cannot take would otherwise be lost.
-  if (control && !control_list->add(control)) delete control;
+  // A control the list cannot take (or a list that could not be made) would otherwise be lost.
+  if (control && !(control_list && control_list->add(control))) delete control;
 }
 
 template <class ButtonClass>
@@ -44,12 +44,13 @@ void create_window(HWND window) {
   SetWindowPos(window, nullptr, 0, 0, main_window_width, main_window_height,
                SWP_NOMOVE | SWP_NOOWNERZORDER);
 
+  // Without a list there are no controls, but the stored settings still apply:
+  // destruction writes the EBS flag back, and must not write a value never read.
   control_list = new (std::nothrow) ControlList(list_grow_by);
   hover_control = nullptr;
-  if (!control_list) return;  // no controls at all; painting shows the background alone
 
   for (int i = 0; i < 7; ++i) {
-    sliders[i] = new (std::nothrow) Slider(i + 1);
+    sliders[i] = control_list ? new (std::nothrow) Slider(i + 1) : nullptr;
     if (sliders[i]) sliders[i]->set_position(slider_left, slider_top[i]);
   }
   for (Slider*& slider : sliders) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/dsp_host/fault_injection.h"
+#include "tools/dsp_host/misaligned_call.h"
 #include "tools/dsp_host/plugin_window_driver.h"
 
 bool load_censused(const std::string& dll, LoadedPlugin& plugin, std::string& problem) {
@@ -17,7 +18,7 @@ bool load_censused(const std::string& dll, LoadedPlugin& plugin, std::string& pr
 
 void quit_and_unload(LoadedPlugin& plugin, Census& after_quit, Census& after_unload) {
   if (plugin.started) {
-    plugin.module->quit(plugin.module);
+    call_misaligned(plugin.module->quit, plugin.module);
     plugin.started = false;
   }
   pump_messages(plugin);
@@ -92,7 +93,7 @@ std::vector<short> process_signal(LoadedPlugin& plugin, const std::vector<short>
   const int frames = static_cast<int>(out.size() / 2);
   for (int done = 0; done < frames; done += 576) {
     const int n = std::min(576, frames - done);
-    plugin.module->modify_samples(plugin.module, out.data() + 2 * done, n, 16, 2, 44100);
+    modify_samples(plugin, out.data() + 2 * done, n, 16, 2, 44100);
   }
   return out;
 }

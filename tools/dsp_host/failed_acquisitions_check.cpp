@@ -87,7 +87,7 @@ bool run_once(const std::string& dll, long long fail_at, bool drag, RunResult& r
   if (main) UpdateWindow(main);
   pump_messages(plugin);
   set_fault_phase("configure");
-  plugin.module->configure(plugin.module);
+  configure_plugin(plugin);
   pump_messages(plugin);
   set_fault_phase("slider drag");
   if (main && drag) drag_slider(main, 5);  // pre-amp

@@ -82,6 +82,14 @@ T refused(T failure, DWORD error = ERROR_NOT_ENOUGH_MEMORY) {
   return failure;
 }
 
+// The player keeps its stack aligned to 4 bytes only, and the plug-in calls these
+// on its stack: they realign it before using any SSE spill slot.
+#if defined(__i386__)
+#define ENTERED_FROM_PLUGIN __attribute__((force_align_arg_pointer))
+#else
+#define ENTERED_FROM_PLUGIN
+#endif
+
 #define ALLOWED(name) acquisition_allowed(name, __builtin_return_address(0))
 
 // --- the originals --------------------------------------------------------------
@@ -134,14 +142,14 @@ Originals real;
 
 // --- DCs ------------------------------------------------------------------------
 
-HDC WINAPI counted_CreateCompatibleDC(HDC dc) {
+ENTERED_FROM_PLUGIN HDC WINAPI counted_CreateCompatibleDC(HDC dc) {
   if (!ALLOWED("CreateCompatibleDC")) return refused<HDC>(nullptr);
   HDC made = real.CreateCompatibleDC(dc);
   note_gdi_created(kind_memory_dc, made);
   return made;
 }
 
-BOOL WINAPI counted_DeleteDC(HDC dc) {
+ENTERED_FROM_PLUGIN BOOL WINAPI counted_DeleteDC(HDC dc) {
   const BOOL done = real.DeleteDC(dc);
   Locked held;
   auto found = state.gdi_objects.find(dc);
@@ -173,41 +181,41 @@ void note_window_dc_released(HDC dc) {
   if (state.window_dcs.erase(dc)) ++state.tallies[kind_window_dc].released;
 }
 
-HDC WINAPI counted_GetDC(HWND window) {
+ENTERED_FROM_PLUGIN HDC WINAPI counted_GetDC(HWND window) {
   if (!ALLOWED("GetDC")) return refused<HDC>(nullptr);
   HDC dc = real.GetDC(window);
   note_window_dc(dc, window);
   return dc;
 }
 
-HDC WINAPI counted_GetWindowDC(HWND window) {
+ENTERED_FROM_PLUGIN HDC WINAPI counted_GetWindowDC(HWND window) {
   if (!ALLOWED("GetWindowDC")) return refused<HDC>(nullptr);
   HDC dc = real.GetWindowDC(window);
   note_window_dc(dc, window);
   return dc;
 }
 
-int WINAPI counted_ReleaseDC(HWND window, HDC dc) {
+ENTERED_FROM_PLUGIN int WINAPI counted_ReleaseDC(HWND window, HDC dc) {
   const int done = real.ReleaseDC(window, dc);
   if (done) note_window_dc_released(dc);
   return done;
 }
 
 // Painting is counted, never refused: the update region must be validated.
-HDC WINAPI counted_BeginPaint(HWND window, PAINTSTRUCT* paint) {
+ENTERED_FROM_PLUGIN HDC WINAPI counted_BeginPaint(HWND window, PAINTSTRUCT* paint) {
   HDC dc = real.BeginPaint(window, paint);
   note_window_dc(dc, window);
   return dc;
 }
 
-BOOL WINAPI counted_EndPaint(HWND window, const PAINTSTRUCT* paint) {
+ENTERED_FROM_PLUGIN BOOL WINAPI counted_EndPaint(HWND window, const PAINTSTRUCT* paint) {
   if (paint) note_window_dc_released(paint->hdc);
   return real.EndPaint(window, paint);
 }
 
 // --- GDI objects ----------------------------------------------------------------
 
-HBITMAP WINAPI counted_CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
+ENTERED_FROM_PLUGIN HBITMAP WINAPI counted_CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
                                         HANDLE section, DWORD offset) {
   if (!ALLOWED("CreateDIBSection")) {
     if (bits) *bits = nullptr;
@@ -218,98 +226,98 @@ HBITMAP WINAPI counted_CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usa
   return made;
 }
 
-HBITMAP WINAPI counted_CreateCompatibleBitmap(HDC dc, int width, int height) {
+ENTERED_FROM_PLUGIN HBITMAP WINAPI counted_CreateCompatibleBitmap(HDC dc, int width, int height) {
   if (!ALLOWED("CreateCompatibleBitmap")) return refused<HBITMAP>(nullptr);
   HBITMAP made = real.CreateCompatibleBitmap(dc, width, height);
   note_gdi_created(kind_bitmap, made);
   return made;
 }
 
-HBITMAP WINAPI counted_CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits) {
+ENTERED_FROM_PLUGIN HBITMAP WINAPI counted_CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits) {
   if (!ALLOWED("CreateBitmap")) return refused<HBITMAP>(nullptr);
   HBITMAP made = real.CreateBitmap(width, height, planes, bits_per_pixel, bits);
   note_gdi_created(kind_bitmap, made);
   return made;
 }
 
-HFONT WINAPI counted_CreateFontIndirectA(const LOGFONTA* font) {
+ENTERED_FROM_PLUGIN HFONT WINAPI counted_CreateFontIndirectA(const LOGFONTA* font) {
   if (!ALLOWED("CreateFontIndirectA")) return refused<HFONT>(nullptr);
   HFONT made = real.CreateFontIndirectA(font);
   note_gdi_created(kind_font, made);
   return made;
 }
 
-HFONT WINAPI counted_CreateFontIndirectW(const LOGFONTW* font) {
+ENTERED_FROM_PLUGIN HFONT WINAPI counted_CreateFontIndirectW(const LOGFONTW* font) {
   if (!ALLOWED("CreateFontIndirectW")) return refused<HFONT>(nullptr);
   HFONT made = real.CreateFontIndirectW(font);
   note_gdi_created(kind_font, made);
   return made;
 }
 
-HBRUSH WINAPI counted_CreateSolidBrush(COLORREF color) {
+ENTERED_FROM_PLUGIN HBRUSH WINAPI counted_CreateSolidBrush(COLORREF color) {
   if (!ALLOWED("CreateSolidBrush")) return refused<HBRUSH>(nullptr);
   HBRUSH made = real.CreateSolidBrush(color);
   note_gdi_created(kind_brush, made);
   return made;
 }
 
-HBRUSH WINAPI counted_CreatePatternBrush(HBITMAP pattern) {
+ENTERED_FROM_PLUGIN HBRUSH WINAPI counted_CreatePatternBrush(HBITMAP pattern) {
   if (!ALLOWED("CreatePatternBrush")) return refused<HBRUSH>(nullptr);
   HBRUSH made = real.CreatePatternBrush(pattern);
   note_gdi_created(kind_brush, made);
   return made;
 }
 
-HBRUSH WINAPI counted_CreateBrushIndirect(const LOGBRUSH* brush) {
+ENTERED_FROM_PLUGIN HBRUSH WINAPI counted_CreateBrushIndirect(const LOGBRUSH* brush) {
   if (!ALLOWED("CreateBrushIndirect")) return refused<HBRUSH>(nullptr);
   HBRUSH made = real.CreateBrushIndirect(brush);
   note_gdi_created(kind_brush, made);
   return made;
 }
 
-HPEN WINAPI counted_CreatePen(int style, int width, COLORREF color) {
+ENTERED_FROM_PLUGIN HPEN WINAPI counted_CreatePen(int style, int width, COLORREF color) {
   if (!ALLOWED("CreatePen")) return refused<HPEN>(nullptr);
   HPEN made = real.CreatePen(style, width, color);
   note_gdi_created(kind_pen, made);
   return made;
 }
 
-HPEN WINAPI counted_CreatePenIndirect(const LOGPEN* pen) {
+ENTERED_FROM_PLUGIN HPEN WINAPI counted_CreatePenIndirect(const LOGPEN* pen) {
   if (!ALLOWED("CreatePenIndirect")) return refused<HPEN>(nullptr);
   HPEN made = real.CreatePenIndirect(pen);
   note_gdi_created(kind_pen, made);
   return made;
 }
 
-HRGN WINAPI counted_CreateRectRgn(int left, int top, int right, int bottom) {
+ENTERED_FROM_PLUGIN HRGN WINAPI counted_CreateRectRgn(int left, int top, int right, int bottom) {
   if (!ALLOWED("CreateRectRgn")) return refused<HRGN>(nullptr);
   HRGN made = real.CreateRectRgn(left, top, right, bottom);
   note_gdi_created(kind_region, made);
   return made;
 }
 
-HRGN WINAPI counted_CreateRectRgnIndirect(const RECT* rect) {
+ENTERED_FROM_PLUGIN HRGN WINAPI counted_CreateRectRgnIndirect(const RECT* rect) {
   if (!ALLOWED("CreateRectRgnIndirect")) return refused<HRGN>(nullptr);
   HRGN made = real.CreateRectRgnIndirect(rect);
   note_gdi_created(kind_region, made);
   return made;
 }
 
-HRGN WINAPI counted_CreateEllipticRgn(int left, int top, int right, int bottom) {
+ENTERED_FROM_PLUGIN HRGN WINAPI counted_CreateEllipticRgn(int left, int top, int right, int bottom) {
   if (!ALLOWED("CreateEllipticRgn")) return refused<HRGN>(nullptr);
   HRGN made = real.CreateEllipticRgn(left, top, right, bottom);
   note_gdi_created(kind_region, made);
   return made;
 }
 
-HRGN WINAPI counted_CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height) {
+ENTERED_FROM_PLUGIN HRGN WINAPI counted_CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height) {
   if (!ALLOWED("CreateRoundRectRgn")) return refused<HRGN>(nullptr);
   HRGN made = real.CreateRoundRectRgn(left, top, right, bottom, width, height);
   note_gdi_created(kind_region, made);
   return made;
 }
 
-BOOL WINAPI counted_DeleteObject(HGDIOBJ object) {
+ENTERED_FROM_PLUGIN BOOL WINAPI counted_DeleteObject(HGDIOBJ object) {
   const BOOL done = real.DeleteObject(object);
   Locked held;
   auto found = state.gdi_objects.find(object);
@@ -322,7 +330,7 @@ BOOL WINAPI counted_DeleteObject(HGDIOBJ object) {
   return done;
 }
 
-HGDIOBJ WINAPI counted_SelectObject(HDC dc, HGDIOBJ object) {
+ENTERED_FROM_PLUGIN HGDIOBJ WINAPI counted_SelectObject(HDC dc, HGDIOBJ object) {
   HGDIOBJ previous = real.SelectObject(dc, object);
   if (!previous) return previous;
   Locked held;
@@ -341,7 +349,7 @@ HGDIOBJ WINAPI counted_SelectObject(HDC dc, HGDIOBJ object) {
   return previous;
 }
 
-BOOL WINAPI counted_BitBlt(HDC target, int x, int y, int width, int height, HDC source, int source_x,
+ENTERED_FROM_PLUGIN BOOL WINAPI counted_BitBlt(HDC target, int x, int y, int width, int height, HDC source, int source_x,
                            int source_y, DWORD operation) {
   {
     Locked held;
@@ -370,31 +378,31 @@ HWND note_window(HWND window) {
   return window;
 }
 
-HWND WINAPI counted_CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC procedure, LPARAM param) {
+ENTERED_FROM_PLUGIN HWND WINAPI counted_CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC procedure, LPARAM param) {
   if (!ALLOWED("CreateDialogParamA")) return refused<HWND>(nullptr);
   return note_window(real.CreateDialogParamA(instance, name, owner, procedure, param));
 }
 
-HWND WINAPI counted_CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM param) {
+ENTERED_FROM_PLUGIN HWND WINAPI counted_CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM param) {
   if (!ALLOWED("CreateDialogParamW")) return refused<HWND>(nullptr);
   return note_window(real.CreateDialogParamW(instance, name, owner, procedure, param));
 }
 
-HWND WINAPI counted_CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y,
+ENTERED_FROM_PLUGIN HWND WINAPI counted_CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y,
                                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
   if (!ALLOWED("CreateWindowExA")) return refused<HWND>(nullptr);
   return note_window(real.CreateWindowExA(ex_style, class_name, title, style, x, y, width, height, parent, menu,
                                           instance, param));
 }
 
-HWND WINAPI counted_CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD style, int x, int y,
+ENTERED_FROM_PLUGIN HWND WINAPI counted_CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD style, int x, int y,
                                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
   if (!ALLOWED("CreateWindowExW")) return refused<HWND>(nullptr);
   return note_window(real.CreateWindowExW(ex_style, class_name, title, style, x, y, width, height, parent, menu,
                                           instance, param));
 }
 
-BOOL WINAPI counted_DestroyWindow(HWND window) {
+ENTERED_FROM_PLUGIN BOOL WINAPI counted_DestroyWindow(HWND window) {
   const BOOL done = real.DestroyWindow(window);
   Locked held;
   auto found = std::find(state.windows.begin(), state.windows.end(), window);
@@ -405,7 +413,7 @@ BOOL WINAPI counted_DestroyWindow(HWND window) {
   return done;
 }
 
-HWND WINAPI counted_SetCapture(HWND window) {
+ENTERED_FROM_PLUGIN HWND WINAPI counted_SetCapture(HWND window) {
   {
     Locked held;
     ++state.tallies[kind_capture].created;
@@ -413,7 +421,7 @@ HWND WINAPI counted_SetCapture(HWND window) {
   return real.SetCapture(window);
 }
 
-BOOL WINAPI counted_ReleaseCapture() {
+ENTERED_FROM_PLUGIN BOOL WINAPI counted_ReleaseCapture() {
   {
     Locked held;
     ++state.tallies[kind_capture].released;
@@ -421,7 +429,7 @@ BOOL WINAPI counted_ReleaseCapture() {
   return real.ReleaseCapture();
 }
 
-UINT_PTR WINAPI counted_SetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC procedure) {
+ENTERED_FROM_PLUGIN UINT_PTR WINAPI counted_SetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC procedure) {
   if (!ALLOWED("SetTimer")) return refused<UINT_PTR>(0);
   const UINT_PTR made = real.SetTimer(window, id, period, procedure);
   if (made) {
@@ -435,7 +443,7 @@ UINT_PTR WINAPI counted_SetTimer(HWND window, UINT_PTR id, UINT period, TIMERPRO
   return made;
 }
 
-BOOL WINAPI counted_KillTimer(HWND window, UINT_PTR id) {
+ENTERED_FROM_PLUGIN BOOL WINAPI counted_KillTimer(HWND window, UINT_PTR id) {
   const BOOL done = real.KillTimer(window, id);
   Locked held;
   auto found = std::find(state.timers.begin(), state.timers.end(), std::make_pair(window, id));
@@ -448,29 +456,29 @@ BOOL WINAPI counted_KillTimer(HWND window, UINT_PTR id) {
 
 // --- resources: acquisitions that can fail, nothing to release ----------------------
 
-HRSRC WINAPI counted_FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
+ENTERED_FROM_PLUGIN HRSRC WINAPI counted_FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
   if (!ALLOWED("FindResourceA")) return refused<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND);
   return real.FindResourceA(module, name, type);
 }
 
-HRSRC WINAPI counted_FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
+ENTERED_FROM_PLUGIN HRSRC WINAPI counted_FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
   if (!ALLOWED("FindResourceW")) return refused<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND);
   return real.FindResourceW(module, name, type);
 }
 
-HGLOBAL WINAPI counted_LoadResource(HMODULE module, HRSRC resource) {
+ENTERED_FROM_PLUGIN HGLOBAL WINAPI counted_LoadResource(HMODULE module, HRSRC resource) {
   if (!ALLOWED("LoadResource")) return refused<HGLOBAL>(nullptr);
   return real.LoadResource(module, resource);
 }
 
-void* WINAPI counted_LockResource(HGLOBAL resource) {
+ENTERED_FROM_PLUGIN void* WINAPI counted_LockResource(HGLOBAL resource) {
   if (!ALLOWED("LockResource")) return refused<void*>(nullptr);
   return real.LockResource(resource);
 }
 
 // --- the C runtime's heap -------------------------------------------------------------
 
-void* __cdecl counted_malloc(size_t size) {
+ENTERED_FROM_PLUGIN void* __cdecl counted_malloc(size_t size) {
   if (!ALLOWED("malloc")) {
     errno = ENOMEM;
     return nullptr;
@@ -480,7 +488,7 @@ void* __cdecl counted_malloc(size_t size) {
   return block;
 }
 
-void* __cdecl counted_calloc(size_t count, size_t size) {
+ENTERED_FROM_PLUGIN void* __cdecl counted_calloc(size_t count, size_t size) {
   if (!ALLOWED("calloc")) {
     errno = ENOMEM;
     return nullptr;
@@ -490,7 +498,7 @@ void* __cdecl counted_calloc(size_t count, size_t size) {
   return block;
 }
 
-void* __cdecl counted_realloc(void* block, size_t size) {
+ENTERED_FROM_PLUGIN void* __cdecl counted_realloc(void* block, size_t size) {
   // A reallocation to nothing only frees.
   if (block && size == 0) {
     note_heap_released(block);
@@ -508,12 +516,12 @@ void* __cdecl counted_realloc(void* block, size_t size) {
   return moved;
 }
 
-void __cdecl counted_free(void* block) {
+ENTERED_FROM_PLUGIN void __cdecl counted_free(void* block) {
   note_heap_released(block);
   real.free(block);
 }
 
-char* __cdecl counted_strdup(const char* text) {
+ENTERED_FROM_PLUGIN char* __cdecl counted_strdup(const char* text) {
   if (!ALLOWED("_strdup")) {
     errno = ENOMEM;
     return nullptr;

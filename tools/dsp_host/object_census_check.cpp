@@ -56,7 +56,7 @@ void check_object_census(const ReliabilityContext& context) {
       capture_left += take_census().kinds[kind_capture].live ? 1 : 0;
       press_close(main);
       pump_messages(plugin);
-      plugin.module->configure(plugin.module);
+      configure_plugin(plugin);
       pump_messages(plugin);
       open_and_close_about(plugin, main);
       capture_left += take_census().kinds[kind_capture].live ? 1 : 0;
