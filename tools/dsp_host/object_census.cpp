@@ -21,7 +21,7 @@ struct State {
   KindTally tallies[kind_count];
   std::unordered_map<void*, ObjectKind> gdi_objects;  // bitmaps, fonts, ... and memory DCs
   std::unordered_map<void*, HDC> selected;            // plug-in object -> the DC holding it
-  long long lost_selections = 0;                      // DCs deleted while holding one
+  long long lost_selections = 0;  // DCs, or the objects themselves, deleted while selected
   std::unordered_map<HDC, HWND> window_dcs;
   std::vector<HWND> windows;
   std::vector<std::pair<HWND, UINT_PTR>> timers;
