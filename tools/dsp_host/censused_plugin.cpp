@@ -80,10 +80,7 @@ std::string settings_changed(const std::string& folder, const char* moved_key) {
   for (const StoredValue& s : shown_settings) {
     if (moved_key && std::string(s.key) == moved_key) continue;
     const int stored = static_cast<int>(GetPrivateProfileIntA("dsp_tesmar", s.key, -1, ini.c_str()));
-    // An unmoved slider may also store the percentage of the position the value gave it.
-    const int through_position = static_cast<int>(static_cast<int>(s.value / 100.0 * 112.0) / 112.0 * 100.0);
-    const bool slider = std::string(s.key) != "vbass_enable" && std::string(s.key) != "gui";
-    if (stored != s.value && !(slider && stored == through_position)) return std::string(s.key) + " " + std::to_string(stored) + ", was " + std::to_string(s.value);
+    if (stored != s.value) return std::string(s.key) + " " + std::to_string(stored) + ", was " + std::to_string(s.value);
   }
   return std::string();
 }

@@ -26,9 +26,8 @@ void open_and_close_about(LoadedPlugin& plugin, HWND main);
 // other than the defaults, so a run that stores what it never read shows.
 void write_shown_settings(const std::string& folder);
 // The first stored value that differs from what write_shown_settings wrote, as
-// "vbass_enable 0, was 1"; the key of a slider the run moved may differ, and an
-// unmoved slider's may have gone through its position. Empty when every value
-// is as written.
+// "vbass_enable 0, was 1"; the key of a slider the run moved may differ. Empty
+// when every value is as written.
 std::string settings_changed(const std::string& folder, const char* moved_key);
 
 // Runs the 16-bit stereo signal through the module in 576-frame blocks.

@@ -14,8 +14,10 @@
 
 #include "tools/dsp_host/censused_plugin.h"
 #include "tools/dsp_host/fault_injection.h"
+#include "tools/dsp_host/host_commands.h"
 #include "tools/dsp_host/plugin_window_driver.h"
 #include "tools/dsp_host/reliability_checks.h"
+#include "tools/dsp_host/validate_support.h"
 
 namespace {
 
@@ -37,9 +39,8 @@ volatile LONG run_deadline = 0;  // tick count; 0 while no run is under way
 constexpr DWORD run_limit_ms = 60000;
 
 void fail_and_exit(const std::string& why) {
-  std::printf("FAIL failed acquisitions: %s while %s\n", why.c_str(), current_run.c_str());
-  std::fflush(stdout);
-  ExitProcess(3);
+  report_check(false, "failed acquisitions", why + " while " + current_run);
+  ExitProcess(exit_validation_failed);
 }
 
 LONG WINAPI on_crash(EXCEPTION_POINTERS* exception) {
@@ -126,9 +127,8 @@ std::string judge(const RunResult& r, const std::vector<const std::vector<short>
 
 }  // namespace
 
-void check_failed_acquisitions(const ReliabilityContext& context) {
-  const std::string dll = context.folder + "\\dsp_tesmar.dll";
-  CopyFileA(context.plugin.c_str(), dll.c_str(), FALSE);
+void check_failed_acquisitions(const std::string& source, bool quick) {
+  const std::string dll = copy_plugin(source, make_folder("acquisitions"), "dsp_tesmar.dll");
   SetUnhandledExceptionFilter(on_crash);
   static HANDLE watchdog = CreateThread(nullptr, 0, watch_runs, nullptr, 0, nullptr);
   (void)watchdog;
@@ -141,7 +141,7 @@ void check_failed_acquisitions(const ReliabilityContext& context) {
   {
     LoadedPlugin plugin;
     if (!load_plugin(dll, plugin, problem)) {
-      context.report(false, "failed acquisitions", problem);
+      report_check(false, "failed acquisitions", problem);
       return;
     }
     before_init = process_signal(plugin, signal());
@@ -150,13 +150,13 @@ void check_failed_acquisitions(const ReliabilityContext& context) {
   RunResult undragged, whole;
   current_run = "counting the acquisitions";
   if (!run_once(dll, 0, false, undragged, problem) || !run_once(dll, 0, true, whole, problem)) {
-    context.report(false, "failed acquisitions", problem);
+    report_check(false, "failed acquisitions", problem);
     return;
   }
   const std::vector<const std::vector<short>*> references = {&whole.audio, &undragged.audio, &before_init};
   std::string fault_free = judge(whole, references);
   if (!fault_free.empty()) {
-    context.report(false, "failed acquisitions", "without any failure: " + fault_free);
+    report_check(false, "failed acquisitions", "without any failure: " + fault_free);
     return;
   }
 
@@ -168,7 +168,7 @@ void check_failed_acquisitions(const ReliabilityContext& context) {
   std::set<std::tuple<std::string, ULONG_PTR, std::string>> sites;
   for (size_t i = 0; i < points.size(); ++i) {
     const bool new_site = sites.insert({points[i].function, points[i].call_site, points[i].phase}).second;
-    if (!context.quick || new_site || window_system(points[i])) plan.push_back(static_cast<long long>(i) + 1);
+    if (!quick || new_site || window_system(points[i])) plan.push_back(static_cast<long long>(i) + 1);
   }
   plan.push_back(static_cast<long long>(points.size()) + 1);
 
@@ -207,6 +207,6 @@ void check_failed_acquisitions(const ReliabilityContext& context) {
                 points.size(), sites.size(), runs, injected_runs);
   std::string text = figure + by_function + "); " + std::to_string(without_main) +
                      " without a main window; every run clean after quit and unload, settings kept, audio exact";
-  context.report(failed_runs == 0, "failed acquisitions",
+  report_check(failed_runs == 0, "failed acquisitions",
                  failed_runs == 0 ? text : std::to_string(failed_runs) + " run(s) unsound, first: " + first_problem);
 }

@@ -9,6 +9,7 @@
 #include "tools/dsp_host/fault_injection.h"
 #include "tools/dsp_host/plugin_window_driver.h"
 #include "tools/dsp_host/reliability_checks.h"
+#include "tools/dsp_host/validate_support.h"
 
 namespace {
 
@@ -31,10 +32,10 @@ std::string held(const Census& census) {
 
 }  // namespace
 
-void check_object_census(const ReliabilityContext& context) {
-  const std::string dll = context.folder + "\\dsp_tesmar.dll";
-  CopyFileA(context.plugin.c_str(), dll.c_str(), FALSE);
-  const int cycles = context.quick ? 3 : 100;
+void check_object_census(const std::string& source, bool quick) {
+  const std::string folder = make_folder("census");
+  const std::string dll = copy_plugin(source, folder, "dsp_tesmar.dll");
+  const int cycles = quick ? 3 : 100;
   reset_census();
   set_fault_plan(0);
   GuiObjects before{}, after{};
@@ -42,7 +43,7 @@ void check_object_census(const ReliabilityContext& context) {
   std::string problem;
   int capture_left = 0;
   for (int cycle = 0; cycle < cycles && problem.empty(); ++cycle) {
-    write_shown_settings(context.folder);
+    write_shown_settings(folder);
     LoadedPlugin plugin;
     if (!load_censused(dll, plugin, problem)) break;
     start_plugin(plugin);
@@ -81,5 +82,5 @@ void check_object_census(const ReliabilityContext& context) {
     figure += text;
     if (problem.empty() && (after.gdi > before.gdi || after.user > before.user)) problem = "the system's counts grew";
   }
-  context.report(problem.empty(), "object census", problem.empty() ? figure : problem + "; " + figure);
+  report_check(problem.empty(), "object census", problem.empty() ? figure : problem + "; " + figure);
 }

@@ -2,17 +2,9 @@
 // the plug-in takes is given back, over load cycles with the windows worked; and
 // each acquisition the plug-in makes, failed in turn, leaves it sound.
 #pragma once
-#include <functional>
 #include <string>
 
-using CheckReport = std::function<void(bool pass, const std::string& name, const std::string& figure)>;
-
-struct ReliabilityContext {
-  std::string plugin;  // the DLL under test; the checks work on copies
-  std::string folder;  // a scratch folder of the checks' own
-  bool quick = false;
-  CheckReport report;
-};
-
-void check_object_census(const ReliabilityContext& context);
-void check_failed_acquisitions(const ReliabilityContext& context);
+// Load cycles with the object census (object_census_check.cpp).
+void check_object_census(const std::string& source, bool quick);
+// Each acquisition of init, first paint, configure and a drag failed once (failed_acquisitions_check.cpp).
+void check_failed_acquisitions(const std::string& source, bool quick);

@@ -32,12 +32,8 @@ const ValidateCheck checks[] = {
     {"settings round trip", [](const std::string& source, bool) { check_settings_round_trip(source); }},
     {"settings files", [](const std::string& source, bool) { check_hostile_settings(source); }},
     {"paths", [](const std::string& source, bool) { check_paths(source); }},
-    {"object census",
-     [](const std::string& source, bool quick) { check_object_census({source, make_folder("census"), quick, report_check}); }},
-    {"failed acquisitions",
-     [](const std::string& source, bool quick) {
-       check_failed_acquisitions({source, make_folder("acquisitions"), quick, report_check});
-     }},
+    {"object census", check_object_census},
+    {"failed acquisitions", check_failed_acquisitions},
 };
 
 }  // namespace

@@ -33,13 +33,13 @@ TEST(RefusedAllocation, InitAndQuitKeepEveryStoredSetting) {
   std::string ini = exe;
   ini = ini.substr(0, ini.rfind('\\')) + "\\plugin.ini";
   DspModule module = {"test", nullptr, GetModuleHandleW(nullptr), nullptr, nullptr, nullptr, nullptr, nullptr};
-  // An unmoved slider stores what it read, or what its position gives back (40 -> 39).
+  // An unmoved slider stores the percentage it read (40 and 65 would come back as
+  // 39 and 64 through a position).
   struct Stored {
     const char* key;
     const char* value;
-    const char* through_position;
   };
-  const Stored stored[] = {{"vbass_enable", "1", "1"}, {"bass", "40", "39"}, {"preamp", "65", "64"}, {"gui", "0", "0"}};
+  const Stored stored[] = {{"vbass_enable", "1"}, {"bass", "40"}, {"preamp", "65"}, {"gui", "0"}};
 
   long n = 1;
   for (;; ++n) {
@@ -56,8 +56,7 @@ TEST(RefusedAllocation, InitAndQuitKeepEveryStoredSetting) {
     for (const Stored& s : stored) {
       char value[32];
       GetPrivateProfileStringA("dsp_tesmar", s.key, "(none)", value, sizeof value, ini.c_str());
-      EXPECT_TRUE(std::string(value) == s.value || std::string(value) == s.through_position)
-          << s.key << " stored " << value << " after allocation " << n << " was refused";
+      EXPECT_EQ(std::string(value), s.value) << s.key << " after allocation " << n << " was refused";
     }
     if (!refused) break;
   }
