@@ -44,7 +44,7 @@ fi
 # 32-bit programs: native where the kernel runs them, else under qemu-user 8.1 or
 # newer (older ones cannot run Wine), which the backports suite has.
 if ! "$root/tools/emulation/setup_i386.sh" --probe; then
-  if ! installed qemu-user || ! qemu-i386 --version | grep -Eq 'version ([89]\.[1-9]|[1-9][0-9])'; then
+  if ! installed qemu-user || ! qemu-i386 --version | grep -Eq 'version (8\.[1-9]|9\.|[1-9][0-9])'; then
     add_source /etc/apt/sources.list.d/tesmar-backports.sources deb "$codename-backports" || true
     sudo_ apt-get update -q || true
     sudo_ env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
