@@ -10,7 +10,9 @@
 #include <new>
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return std::malloc(size ? size : 1);
+}
 
 // Nothing in the plug-in asks for an allocation that may throw; were anything to,
 // stopping at once beats an exception that nothing would catch.

@@ -61,7 +61,7 @@ struct StoredValue {
   int value;
 };
 const StoredValue shown_settings[] = {
-    {"bass_freq", 60}, {"bass", 40},       {"treb_freq", 20}, {"treb", 55}, {"preamp", 65},
+    {"bass_freq", 60},  {"bass", 40},       {"treb_freq", 20},   {"treb", 55}, {"preamp", 65},
     {"vbass_freq", 30}, {"vbass_gain", 50}, {"vbass_enable", 1}, {"gui", 1},
 };
 }  // namespace
@@ -80,7 +80,8 @@ std::string settings_changed(const std::string& folder, const char* moved_key) {
   for (const StoredValue& s : shown_settings) {
     if (moved_key && std::string(s.key) == moved_key) continue;
     const int stored = static_cast<int>(GetPrivateProfileIntA("dsp_tesmar", s.key, -1, ini.c_str()));
-    if (stored != s.value) return std::string(s.key) + " " + std::to_string(stored) + ", was " + std::to_string(s.value);
+    if (stored != s.value)
+      return std::string(s.key) + " " + std::to_string(stored) + ", was " + std::to_string(s.value);
   }
   return std::string();
 }
@@ -102,7 +103,8 @@ std::vector<short> reliability_signal(int frames) {
     noise = noise * 1664525u + 1013904223u;
     const int white = static_cast<int>(noise >> 16) - 32768;
     const bool burst = (i / 4410) % 3 == 2;
-    s[2 * i] = static_cast<short>(burst ? ((i / 40) % 2 ? 32767 : -32768) : ((i / 150) % 2 ? 11000 : -11000) + white / 8);
+    s[2 * i] = static_cast<short>(burst ? ((i / 40) % 2 ? 32767 : -32768)
+                                        : ((i / 150) % 2 ? 11000 : -11000) + white / 8);
     s[2 * i + 1] = static_cast<short>(burst ? white : white / 3);
   }
   return s;

@@ -54,7 +54,8 @@ DWORD WINAPI watch_runs(void*) {
   for (;;) {
     Sleep(500);
     const LONG deadline = run_deadline;
-    if (deadline && static_cast<LONG>(GetTickCount() - deadline) > 0) fail_and_exit("no progress for 60 s (a hang)");
+    if (deadline && static_cast<LONG>(GetTickCount() - deadline) > 0)
+      fail_and_exit("no progress for 60 s (a hang)");
   }
 }
 
@@ -117,7 +118,8 @@ std::string judge(const RunResult& r, const std::vector<const std::vector<short>
   // The main window is shown by init and configure whenever it exists; nothing else is.
   const int expected_visible = r.main_created ? 1 : 0;
   if (r.visible_windows != expected_visible) {
-    return std::to_string(r.visible_windows) + " window(s) visible, expected " + std::to_string(expected_visible);
+    return std::to_string(r.visible_windows) + " window(s) visible, expected " +
+           std::to_string(expected_visible);
   }
   for (const auto* reference : references) {
     if (r.audio == *reference) return std::string();
@@ -178,7 +180,8 @@ void check_failed_acquisitions(const std::string& source, bool quick) {
   for (long long n : plan) {
     RunResult r;
     current_run = "acquisition " + std::to_string(n) + " of " + std::to_string(points.size()) +
-                  (n <= static_cast<long long>(points.size()) ? " (" + describe(points[n - 1]) + ") failed" : " none failed");
+                  (n <= static_cast<long long>(points.size()) ? " (" + describe(points[n - 1]) + ") failed"
+                                                              : " none failed");
     if (!run_once(dll, n, true, r, problem)) {
       first_problem = problem;
       ++failed_runs;
@@ -203,10 +206,13 @@ void check_failed_acquisitions(const std::string& source, bool quick) {
     by_function += (by_function.empty() ? "" : ", ") + f.first + " " + std::to_string(f.second);
   }
   char figure[200];
-  std::snprintf(figure, sizeof figure, "%zu acquisition points found at %zu call sites; %d runs, %d with one failed (",
+  std::snprintf(figure, sizeof figure,
+                "%zu acquisition points found at %zu call sites; %d runs, %d with one failed (",
                 points.size(), sites.size(), runs, injected_runs);
-  std::string text = figure + by_function + "); " + std::to_string(without_main) +
-                     " without a main window; every run clean after quit and unload, settings kept, audio exact";
-  report_check(failed_runs == 0, "failed acquisitions",
-                 failed_runs == 0 ? text : std::to_string(failed_runs) + " run(s) unsound, first: " + first_problem);
+  std::string text =
+      figure + by_function + "); " + std::to_string(without_main) +
+      " without a main window; every run clean after quit and unload, settings kept, audio exact";
+  report_check(
+      failed_runs == 0, "failed acquisitions",
+      failed_runs == 0 ? text : std::to_string(failed_runs) + " run(s) unsound, first: " + first_problem);
 }

@@ -10,7 +10,8 @@ const IMAGE_IMPORT_DESCRIPTOR* first_import(BYTE* base) {
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   if (dos->e_magic != IMAGE_DOS_SIGNATURE) return nullptr;
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  if (nt->Signature != IMAGE_NT_SIGNATURE || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR_MAGIC) return nullptr;
+  if (nt->Signature != IMAGE_NT_SIGNATURE || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR_MAGIC)
+    return nullptr;
   const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   if (!imports.VirtualAddress || !imports.Size) return nullptr;
   return reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
@@ -21,7 +22,8 @@ bool replace_slot(IMAGE_THUNK_DATA* slot, const ImportHook& hook) {
   if (slot->u1.Function == replacement) return false;
   // The table may lie in a read-only section once the loader has filled it.
   DWORD protection = 0;
-  if (!VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE, &protection)) return false;
+  if (!VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE, &protection))
+    return false;
   *hook.original = reinterpret_cast<void*>(static_cast<ULONG_PTR>(slot->u1.Function));
   slot->u1.Function = replacement;
   VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, protection, &protection);

@@ -71,6 +71,12 @@ void note_heap_released(void* block) {
   ++state.tallies[kind_heap_block].released;
 }
 
+template <class Handle>
+Handle noted_gdi(ObjectKind kind, Handle made) {
+  note_gdi_created(kind, made);
+  return made;
+}
+
 bool is_plugin_window(HWND window) {
   return std::find(state.windows.begin(), state.windows.end(), window) != state.windows.end();
 }
@@ -144,9 +150,7 @@ Originals real;
 
 ENTERED_FROM_PLUGIN HDC WINAPI counted_CreateCompatibleDC(HDC dc) {
   if (!ALLOWED("CreateCompatibleDC")) return refused<HDC>(nullptr);
-  HDC made = real.CreateCompatibleDC(dc);
-  note_gdi_created(kind_memory_dc, made);
-  return made;
+  return noted_gdi(kind_memory_dc, real.CreateCompatibleDC(dc));
 }
 
 ENTERED_FROM_PLUGIN BOOL WINAPI counted_DeleteDC(HDC dc) {
@@ -215,106 +219,80 @@ ENTERED_FROM_PLUGIN BOOL WINAPI counted_EndPaint(HWND window, const PAINTSTRUCT*
 
 // --- GDI objects ----------------------------------------------------------------
 
-ENTERED_FROM_PLUGIN HBITMAP WINAPI counted_CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
-                                        HANDLE section, DWORD offset) {
+ENTERED_FROM_PLUGIN HBITMAP WINAPI counted_CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage,
+                                                            void** bits, HANDLE section, DWORD offset) {
   if (!ALLOWED("CreateDIBSection")) {
     if (bits) *bits = nullptr;
     return refused<HBITMAP>(nullptr);
   }
-  HBITMAP made = real.CreateDIBSection(dc, info, usage, bits, section, offset);
-  note_gdi_created(kind_bitmap, made);
-  return made;
+  return noted_gdi(kind_bitmap, real.CreateDIBSection(dc, info, usage, bits, section, offset));
 }
 
 ENTERED_FROM_PLUGIN HBITMAP WINAPI counted_CreateCompatibleBitmap(HDC dc, int width, int height) {
   if (!ALLOWED("CreateCompatibleBitmap")) return refused<HBITMAP>(nullptr);
-  HBITMAP made = real.CreateCompatibleBitmap(dc, width, height);
-  note_gdi_created(kind_bitmap, made);
-  return made;
+  return noted_gdi(kind_bitmap, real.CreateCompatibleBitmap(dc, width, height));
 }
 
-ENTERED_FROM_PLUGIN HBITMAP WINAPI counted_CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits) {
+ENTERED_FROM_PLUGIN HBITMAP WINAPI counted_CreateBitmap(int width, int height, UINT planes,
+                                                        UINT bits_per_pixel, const void* bits) {
   if (!ALLOWED("CreateBitmap")) return refused<HBITMAP>(nullptr);
-  HBITMAP made = real.CreateBitmap(width, height, planes, bits_per_pixel, bits);
-  note_gdi_created(kind_bitmap, made);
-  return made;
+  return noted_gdi(kind_bitmap, real.CreateBitmap(width, height, planes, bits_per_pixel, bits));
 }
 
 ENTERED_FROM_PLUGIN HFONT WINAPI counted_CreateFontIndirectA(const LOGFONTA* font) {
   if (!ALLOWED("CreateFontIndirectA")) return refused<HFONT>(nullptr);
-  HFONT made = real.CreateFontIndirectA(font);
-  note_gdi_created(kind_font, made);
-  return made;
+  return noted_gdi(kind_font, real.CreateFontIndirectA(font));
 }
 
 ENTERED_FROM_PLUGIN HFONT WINAPI counted_CreateFontIndirectW(const LOGFONTW* font) {
   if (!ALLOWED("CreateFontIndirectW")) return refused<HFONT>(nullptr);
-  HFONT made = real.CreateFontIndirectW(font);
-  note_gdi_created(kind_font, made);
-  return made;
+  return noted_gdi(kind_font, real.CreateFontIndirectW(font));
 }
 
 ENTERED_FROM_PLUGIN HBRUSH WINAPI counted_CreateSolidBrush(COLORREF color) {
   if (!ALLOWED("CreateSolidBrush")) return refused<HBRUSH>(nullptr);
-  HBRUSH made = real.CreateSolidBrush(color);
-  note_gdi_created(kind_brush, made);
-  return made;
+  return noted_gdi(kind_brush, real.CreateSolidBrush(color));
 }
 
 ENTERED_FROM_PLUGIN HBRUSH WINAPI counted_CreatePatternBrush(HBITMAP pattern) {
   if (!ALLOWED("CreatePatternBrush")) return refused<HBRUSH>(nullptr);
-  HBRUSH made = real.CreatePatternBrush(pattern);
-  note_gdi_created(kind_brush, made);
-  return made;
+  return noted_gdi(kind_brush, real.CreatePatternBrush(pattern));
 }
 
 ENTERED_FROM_PLUGIN HBRUSH WINAPI counted_CreateBrushIndirect(const LOGBRUSH* brush) {
   if (!ALLOWED("CreateBrushIndirect")) return refused<HBRUSH>(nullptr);
-  HBRUSH made = real.CreateBrushIndirect(brush);
-  note_gdi_created(kind_brush, made);
-  return made;
+  return noted_gdi(kind_brush, real.CreateBrushIndirect(brush));
 }
 
 ENTERED_FROM_PLUGIN HPEN WINAPI counted_CreatePen(int style, int width, COLORREF color) {
   if (!ALLOWED("CreatePen")) return refused<HPEN>(nullptr);
-  HPEN made = real.CreatePen(style, width, color);
-  note_gdi_created(kind_pen, made);
-  return made;
+  return noted_gdi(kind_pen, real.CreatePen(style, width, color));
 }
 
 ENTERED_FROM_PLUGIN HPEN WINAPI counted_CreatePenIndirect(const LOGPEN* pen) {
   if (!ALLOWED("CreatePenIndirect")) return refused<HPEN>(nullptr);
-  HPEN made = real.CreatePenIndirect(pen);
-  note_gdi_created(kind_pen, made);
-  return made;
+  return noted_gdi(kind_pen, real.CreatePenIndirect(pen));
 }
 
 ENTERED_FROM_PLUGIN HRGN WINAPI counted_CreateRectRgn(int left, int top, int right, int bottom) {
   if (!ALLOWED("CreateRectRgn")) return refused<HRGN>(nullptr);
-  HRGN made = real.CreateRectRgn(left, top, right, bottom);
-  note_gdi_created(kind_region, made);
-  return made;
+  return noted_gdi(kind_region, real.CreateRectRgn(left, top, right, bottom));
 }
 
 ENTERED_FROM_PLUGIN HRGN WINAPI counted_CreateRectRgnIndirect(const RECT* rect) {
   if (!ALLOWED("CreateRectRgnIndirect")) return refused<HRGN>(nullptr);
-  HRGN made = real.CreateRectRgnIndirect(rect);
-  note_gdi_created(kind_region, made);
-  return made;
+  return noted_gdi(kind_region, real.CreateRectRgnIndirect(rect));
 }
 
 ENTERED_FROM_PLUGIN HRGN WINAPI counted_CreateEllipticRgn(int left, int top, int right, int bottom) {
   if (!ALLOWED("CreateEllipticRgn")) return refused<HRGN>(nullptr);
-  HRGN made = real.CreateEllipticRgn(left, top, right, bottom);
-  note_gdi_created(kind_region, made);
-  return made;
+  return noted_gdi(kind_region, real.CreateEllipticRgn(left, top, right, bottom));
 }
 
-ENTERED_FROM_PLUGIN HRGN WINAPI counted_CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height) {
+ENTERED_FROM_PLUGIN HRGN WINAPI counted_CreateRoundRectRgn(int left, int top, int right, int bottom,
+                                                           int width, int height) {
   if (!ALLOWED("CreateRoundRectRgn")) return refused<HRGN>(nullptr);
-  HRGN made = real.CreateRoundRectRgn(left, top, right, bottom, width, height);
-  note_gdi_created(kind_region, made);
-  return made;
+  return noted_gdi(kind_region, real.CreateRoundRectRgn(left, top, right, bottom, width, height));
 }
 
 ENTERED_FROM_PLUGIN BOOL WINAPI counted_DeleteObject(HGDIOBJ object) {
@@ -349,8 +327,8 @@ ENTERED_FROM_PLUGIN HGDIOBJ WINAPI counted_SelectObject(HDC dc, HGDIOBJ object) 
   return previous;
 }
 
-ENTERED_FROM_PLUGIN BOOL WINAPI counted_BitBlt(HDC target, int x, int y, int width, int height, HDC source, int source_x,
-                           int source_y, DWORD operation) {
+ENTERED_FROM_PLUGIN BOOL WINAPI counted_BitBlt(HDC target, int x, int y, int width, int height, HDC source,
+                                               int source_x, int source_y, DWORD operation) {
   {
     Locked held;
     auto source_dc = state.gdi_objects.find(source);
@@ -378,28 +356,34 @@ HWND note_window(HWND window) {
   return window;
 }
 
-ENTERED_FROM_PLUGIN HWND WINAPI counted_CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC procedure, LPARAM param) {
+ENTERED_FROM_PLUGIN HWND WINAPI counted_CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner,
+                                                           DLGPROC procedure, LPARAM param) {
   if (!ALLOWED("CreateDialogParamA")) return refused<HWND>(nullptr);
   return note_window(real.CreateDialogParamA(instance, name, owner, procedure, param));
 }
 
-ENTERED_FROM_PLUGIN HWND WINAPI counted_CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM param) {
+ENTERED_FROM_PLUGIN HWND WINAPI counted_CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND owner,
+                                                           DLGPROC procedure, LPARAM param) {
   if (!ALLOWED("CreateDialogParamW")) return refused<HWND>(nullptr);
   return note_window(real.CreateDialogParamW(instance, name, owner, procedure, param));
 }
 
-ENTERED_FROM_PLUGIN HWND WINAPI counted_CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y,
-                                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+ENTERED_FROM_PLUGIN HWND WINAPI counted_CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title,
+                                                        DWORD style, int x, int y, int width, int height,
+                                                        HWND parent, HMENU menu, HINSTANCE instance,
+                                                        void* param) {
   if (!ALLOWED("CreateWindowExA")) return refused<HWND>(nullptr);
-  return note_window(real.CreateWindowExA(ex_style, class_name, title, style, x, y, width, height, parent, menu,
-                                          instance, param));
+  return note_window(real.CreateWindowExA(ex_style, class_name, title, style, x, y, width, height, parent,
+                                          menu, instance, param));
 }
 
-ENTERED_FROM_PLUGIN HWND WINAPI counted_CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD style, int x, int y,
-                                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+ENTERED_FROM_PLUGIN HWND WINAPI counted_CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title,
+                                                        DWORD style, int x, int y, int width, int height,
+                                                        HWND parent, HMENU menu, HINSTANCE instance,
+                                                        void* param) {
   if (!ALLOWED("CreateWindowExW")) return refused<HWND>(nullptr);
-  return note_window(real.CreateWindowExW(ex_style, class_name, title, style, x, y, width, height, parent, menu,
-                                          instance, param));
+  return note_window(real.CreateWindowExW(ex_style, class_name, title, style, x, y, width, height, parent,
+                                          menu, instance, param));
 }
 
 ENTERED_FROM_PLUGIN BOOL WINAPI counted_DestroyWindow(HWND window) {
@@ -429,7 +413,8 @@ ENTERED_FROM_PLUGIN BOOL WINAPI counted_ReleaseCapture() {
   return real.ReleaseCapture();
 }
 
-ENTERED_FROM_PLUGIN UINT_PTR WINAPI counted_SetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC procedure) {
+ENTERED_FROM_PLUGIN UINT_PTR WINAPI counted_SetTimer(HWND window, UINT_PTR id, UINT period,
+                                                     TIMERPROC procedure) {
   if (!ALLOWED("SetTimer")) return refused<UINT_PTR>(0);
   const UINT_PTR made = real.SetTimer(window, id, period, procedure);
   if (made) {
@@ -549,7 +534,7 @@ void** slot_of(F& original) {
 }
 
 #define COUNTED(dll, name, kind) \
-  {dll, #name, reinterpret_cast<void*>(&counted_##name), slot_of(real.name), kind}
+  { dll, #name, reinterpret_cast<void*>(&counted_##name), slot_of(real.name), kind }
 
 constexpr int no_kind = -1;
 
@@ -595,14 +580,15 @@ const CountedImport counted_imports[] = {
     COUNTED("msvcrt.dll", calloc, kind_heap_block),
     COUNTED("msvcrt.dll", realloc, kind_heap_block),
     COUNTED("msvcrt.dll", free, no_kind),
-    {"msvcrt.dll", "_strdup", reinterpret_cast<void*>(&counted_strdup), slot_of(real.strdup), kind_heap_block},
+    {"msvcrt.dll", "_strdup", reinterpret_cast<void*>(&counted_strdup), slot_of(real.strdup),
+     kind_heap_block},
 };
 
 #undef COUNTED
 
 const char* const kind_names[kind_count] = {
-    "memory DCs", "window DCs", "bitmaps", "fonts", "brushes", "pens",
-    "regions", "selections", "windows", "captures", "timers", "heap blocks",
+    "memory DCs", "window DCs", "bitmaps", "fonts",    "brushes", "pens",
+    "regions",    "selections", "windows", "captures", "timers",  "heap blocks",
 };
 
 }  // namespace
@@ -644,9 +630,9 @@ Census take_census() {
   if (!lock_ready) return census;
   Locked held;
   // A window can go without DestroyWindow (with its owner); it is gone all the same.
-  state.windows.erase(std::remove_if(state.windows.begin(), state.windows.end(),
-                                     [](HWND w) { return !IsWindow(w); }),
-                      state.windows.end());
+  state.windows.erase(
+      std::remove_if(state.windows.begin(), state.windows.end(), [](HWND w) { return !IsWindow(w); }),
+      state.windows.end());
   std::copy(std::begin(state.tallies), std::end(state.tallies), std::begin(census.kinds));
   for (const auto& object : state.gdi_objects) ++census.kinds[object.second].live;
   census.kinds[kind_window_dc].live = static_cast<long long>(state.window_dcs.size());
@@ -682,7 +668,8 @@ std::string census_text(const Census& census) {
       std::snprintf(part, sizeof part, " (%lld bytes live)", census.heap_bytes_live);
       text += part;
       if (t.live) {
-        std::snprintf(part, sizeof part, " (one from +0x%llx)", static_cast<unsigned long long>(plugin_offset(census.heap_live_site)));
+        std::snprintf(part, sizeof part, " (one from +0x%llx)",
+                      static_cast<unsigned long long>(plugin_offset(census.heap_live_site)));
         text += part;
       }
     }
@@ -693,11 +680,13 @@ std::string census_text(const Census& census) {
   }
   std::string absent;
   for (int k = 0; k < kind_count; ++k) {
-    if (!census.kinds[k].imported && !census.kinds[k].created) absent += std::string(absent.empty() ? "" : ", ") + kind_names[k];
+    if (!census.kinds[k].imported && !census.kinds[k].created)
+      absent += std::string(absent.empty() ? "" : ", ") + kind_names[k];
   }
   if (!absent.empty()) text += "; not imported: " + absent;
   if (census.copies_without_pixels) {
-    text += "; " + std::to_string(census.copies_without_pixels) + " BitBlt(s) from a memory DC without a bitmap";
+    text +=
+        "; " + std::to_string(census.copies_without_pixels) + " BitBlt(s) from a memory DC without a bitmap";
   }
   return text;
 }

@@ -18,7 +18,8 @@ struct GuiObjects {
 };
 
 GuiObjects system_counts() {
-  return {GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS)};
+  return {GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
+          GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS)};
 }
 
 // The first kind still held, as "3 bitmaps".
@@ -26,7 +27,8 @@ std::string held(const Census& census) {
   for (int k = 0; k < kind_count; ++k) {
     if (census.kinds[k].live) return std::to_string(census.kinds[k].live) + " " + kind_name(k);
   }
-  if (census.copies_without_pixels) return std::to_string(census.copies_without_pixels) + " copies from a surface without pixels";
+  if (census.copies_without_pixels)
+    return std::to_string(census.copies_without_pixels) + " copies from a surface without pixels";
   return "nothing";
 }
 
@@ -66,21 +68,25 @@ void check_object_census(const std::string& source, bool quick) {
     if (cycle == cycles - 1) after = system_counts();
     quit_and_unload(plugin, after_quit, after_unload);
     if (problem.empty() && !census_clean(after_quit)) {
-      problem = "cycle " + std::to_string(cycle + 1) + ": after quit the plug-in still holds " + held(after_quit);
+      problem =
+          "cycle " + std::to_string(cycle + 1) + ": after quit the plug-in still holds " + held(after_quit);
     } else if (problem.empty() && !census_clean(after_unload)) {
-      problem = "cycle " + std::to_string(cycle + 1) + ": after unloading it still holds " + held(after_unload);
+      problem =
+          "cycle " + std::to_string(cycle + 1) + ": after unloading it still holds " + held(after_unload);
     }
   }
   if (problem.empty() && capture_left) {
-    problem = "mouse capture still held after " + std::to_string(capture_left) + " completed drag(s) or panel(s)";
+    problem =
+        "mouse capture still held after " + std::to_string(capture_left) + " completed drag(s) or panel(s)";
   }
   std::string figure = std::to_string(cycles) + " cycles, created/released: " + census_text(after_unload);
   if (before.gdi || before.user) {
     char text[160];
-    std::snprintf(text, sizeof text, "; the system counts GDI %lu -> %lu, USER %lu -> %lu", before.gdi, after.gdi,
-                  before.user, after.user);
+    std::snprintf(text, sizeof text, "; the system counts GDI %lu -> %lu, USER %lu -> %lu", before.gdi,
+                  after.gdi, before.user, after.user);
     figure += text;
-    if (problem.empty() && (after.gdi > before.gdi || after.user > before.user)) problem = "the system's counts grew";
+    if (problem.empty() && (after.gdi > before.gdi || after.user > before.user))
+      problem = "the system's counts grew";
   }
   report_check(problem.empty(), "object census", problem.empty() ? figure : problem + "; " + figure);
 }

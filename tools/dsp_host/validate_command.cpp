@@ -25,10 +25,12 @@ struct ValidateCheck {
 };
 
 const ValidateCheck checks[] = {
-    {"load cycles", [](const std::string& source, bool quick) { check_load_cycles(source, quick ? 20 : 100); }},
+    {"load cycles",
+     [](const std::string& source, bool quick) { check_load_cycles(source, quick ? 20 : 100); }},
     {"blocks and formats",
      [](const std::string& source, bool quick) { check_blocks_and_formats(source, quick ? 3 : 20); }},
-    {"window stress", [](const std::string& source, bool quick) { check_window_stress(source, quick ? 4 : 10); }},
+    {"window stress",
+     [](const std::string& source, bool quick) { check_window_stress(source, quick ? 4 : 10); }},
     {"settings round trip", [](const std::string& source, bool) { check_settings_round_trip(source); }},
     {"settings files", [](const std::string& source, bool) { check_hostile_settings(source); }},
     {"paths", [](const std::string& source, bool) { check_paths(source); }},

@@ -35,7 +35,8 @@ unsigned long long heap_bytes_in_use() {
 ResourceCounts resource_counts() {
   PROCESS_MEMORY_COUNTERS_EX memory{};
   memory.cb = sizeof memory;
-  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
+  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+                       sizeof memory);
   unsigned long long private_bytes = memory.PrivateUsage;
   if (private_bytes == 0) {
     // Where private bytes are not reported, the address space in use stands in.
@@ -50,7 +51,6 @@ ResourceCounts resource_counts() {
 
 }  // namespace
 
-
 void check_load_cycles(const std::string& source, int cycles) {
   const std::string dll = copy_plugin(source, make_folder("cycles"), "dsp_tesmar.dll");
   const std::vector<short> in = test_signal(4 * 576, 7);
@@ -61,7 +61,8 @@ void check_load_cycles(const std::string& source, int cycles) {
   for (int i = 0; i < cycles && ok; ++i) {
     LoadedPlugin plugin;
     std::vector<short> out;
-    ok = open_plugin(dll, plugin, problem) && run_blocks(plugin, in, out, [] { return 576; }, problem);
+    ok = open_plugin(dll, plugin, problem) && run_blocks(
+                                                  plugin, in, out, [] { return 576; }, problem);
     // Counted while the windows are up, the same moment of every cycle.
     if (i == warm_up) before = resource_counts();
     if (i == cycles - 1) after = resource_counts();
@@ -77,18 +78,22 @@ void check_load_cycles(const std::string& source, int cycles) {
   // them back. Private bytes also count Wine's own memory (and an emulator's, where
   // one runs the program), so they are shown for information only.
   const int counted = cycles - 1 - warm_up;
-  const long long grown = static_cast<long long>(after.private_bytes) - static_cast<long long>(before.private_bytes);
-  const long long heap_grown = static_cast<long long>(after.heap_bytes) - static_cast<long long>(before.heap_bytes);
+  const long long grown =
+      static_cast<long long>(after.private_bytes) - static_cast<long long>(before.private_bytes);
+  const long long heap_grown =
+      static_cast<long long>(after.heap_bytes) - static_cast<long long>(before.heap_bytes);
   const bool pass = unloaded && after.gdi <= before.gdi && after.user <= before.user && heap_grown <= 0;
   char emulator[128] = {};
   GetEnvironmentVariableA("TESMAR_EMULATOR", emulator, sizeof emulator);
-  const std::string whose = *emulator ? std::string("Wine's and the emulator's (") + emulator + ")" : "Wine's";
+  const std::string whose =
+      *emulator ? std::string("Wine's and the emulator's (") + emulator + ")" : "Wine's";
   char figure[480];
-  std::snprintf(figure, sizeof figure,
-                "%d cycles; over the last %d: heap in use %+lld bytes; private bytes %.1f MB -> %.1f MB (%+lld, "
-                "for information: they include %s own memory); ",
-                cycles, counted, heap_grown, before.private_bytes / 1048576.0, after.private_bytes / 1048576.0,
-                grown, whose.c_str());
+  std::snprintf(
+      figure, sizeof figure,
+      "%d cycles; over the last %d: heap in use %+lld bytes; private bytes %.1f MB -> %.1f MB (%+lld, "
+      "for information: they include %s own memory); ",
+      cycles, counted, heap_grown, before.private_bytes / 1048576.0, after.private_bytes / 1048576.0, grown,
+      whose.c_str());
   std::string text = figure;
   if (before.gdi == 0 && before.user == 0) {
     text += "GDI and USER objects not counted by this system";

@@ -53,7 +53,8 @@ void check_paths(const std::string& source) {
     problem = "a settings file appeared at " + where;
   }
   report_check(ok, "module path beyond 260 bytes",
-               ok ? "a " + std::to_string(deeper.size() + 15) + "-character DLL path: init and quit complete, no settings file"
+               ok ? "a " + std::to_string(deeper.size() + 15) +
+                        "-character DLL path: init and quit complete, no settings file"
                   : problem);
 
   const std::string bare_folder = make_folder("bare");
@@ -66,6 +67,7 @@ void check_paths(const std::string& source) {
   const bool settings_beside = file_exists(bare_folder + "\\plugin.ini");
   report_check(ok && settings_beside, "bare DLL file name",
                !ok ? problem
-                   : settings_beside ? "loaded as tesmar_bare.dll: init and quit complete, settings beside the DLL"
-                                     : "no settings file beside the DLL");
+               : settings_beside
+                   ? "loaded as tesmar_bare.dll: init and quit complete, settings beside the DLL"
+                   : "no settings file beside the DLL");
 }

@@ -13,7 +13,6 @@ int stored_value(const std::string& ini, const char* key) {
   return static_cast<int>(GetPrivateProfileIntA("dsp_tesmar", key, -999999, ini.c_str()));
 }
 
-
 }  // namespace
 
 void check_settings_round_trip(const std::string& source) {
@@ -59,16 +58,16 @@ void check_settings_round_trip(const std::string& source) {
   for (int i = 0; ok && i < 7; ++i) {
     const int stored = stored_value(ini, slider_settings[i].key);
     if (stored != percents[i]) {
-      mismatch += std::string(" second quit stored ") + slider_settings[i].key + " " + std::to_string(stored) +
-                  ", expected " + std::to_string(percents[i]);
+      mismatch += std::string(" second quit stored ") + slider_settings[i].key + " " +
+                  std::to_string(stored) + ", expected " + std::to_string(percents[i]);
     }
   }
   if (!main) mismatch += " the main window was not found";
   report_check(ok && mismatch.empty(), "settings round trip",
-               !ok ? problem : mismatch.empty() ? "7 sliders set through the window, stored, read back and applied"
-                                                : mismatch);
+               !ok                ? problem
+               : mismatch.empty() ? "7 sliders set through the window, stored, read back and applied"
+                                  : mismatch);
 }
-
 
 namespace {
 
@@ -78,7 +77,6 @@ struct HostileSettings {
   bool directory;
   bool read_only;
 };
-
 
 }  // namespace
 
@@ -93,8 +91,9 @@ void check_hostile_settings(const std::string& source) {
   const HostileSettings cases[] = {
       {"empty", "", false, false},
       {"binary garbage", garbage, false, false},
-      {"non-numeric", "[dsp_tesmar]\r\nbass=loud\r\ntreb=x12\r\npreamp= 7up\r\nbass_freq=\r\nvbass_enable=on\r\n",
-       false, false},
+      {"non-numeric",
+       "[dsp_tesmar]\r\nbass=loud\r\ntreb=x12\r\npreamp= 7up\r\nbass_freq=\r\nvbass_enable=on\r\n", false,
+       false},
       {"2147483647", every_key("2147483647"), false, false},
       {"-2147483648", every_key("-2147483648"), false, false},
       {"99999999999", every_key("99999999999"), false, false},
@@ -125,9 +124,11 @@ void check_hostile_settings(const std::string& source) {
     std::vector<std::pair<std::string, int>> values;
     for (const SliderSetting& s : slider_settings) {
       const char* key = s.key;
-      values.emplace_back(key, static_cast<int>(GetPrivateProfileIntA("dsp_tesmar", key, -7777777, ini.c_str())));
+      values.emplace_back(key,
+                          static_cast<int>(GetPrivateProfileIntA("dsp_tesmar", key, -7777777, ini.c_str())));
     }
-    values.emplace_back("vbass_enable", static_cast<int>(GetPrivateProfileIntA("dsp_tesmar", "vbass_enable", -7777777, ini.c_str())));
+    values.emplace_back("vbass_enable", static_cast<int>(GetPrivateProfileIntA("dsp_tesmar", "vbass_enable",
+                                                                               -7777777, ini.c_str())));
     std::vector<std::pair<std::string, int>> present;
     for (const auto& kv : values) {
       if (kv.second != -7777777) present.push_back(kv);

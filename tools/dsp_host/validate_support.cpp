@@ -43,7 +43,8 @@ std::string copy_plugin(const std::string& source, const std::string& folder, co
 }
 
 void write_file(const std::string& path, const std::string& bytes) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE f =
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
   WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -61,7 +62,9 @@ std::string read_file(const std::string& path) {
   return bytes;
 }
 
-bool file_exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool file_exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // Wide calls with the \\?\ form: the scratch folder holds paths beyond 260 characters.
 void remove_tree_wide(const std::wstring& path) {
@@ -199,7 +202,8 @@ bool process_once(const std::string& dll, const std::vector<short>& in, std::vec
                   std::string& problem) {
   LoadedPlugin plugin;
   if (!open_plugin(dll, plugin, problem)) return false;
-  const bool ok = run_blocks(plugin, in, out, [] { return 576; }, problem);
+  const bool ok = run_blocks(
+      plugin, in, out, [] { return 576; }, problem);
   close_plugin(plugin);
   return ok;
 }

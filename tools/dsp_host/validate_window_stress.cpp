@@ -24,7 +24,8 @@ DWORD WINAPI stress_playback(void* arg) {
   const std::vector<short> in = test_signal(44100, 3);
   std::vector<short> out;
   while (!p->stop) {
-    if (!run_blocks(*p->plugin, in, out, [] { return 576; }, p->problem)) {
+    if (!run_blocks(
+            *p->plugin, in, out, [] { return 576; }, p->problem)) {
       p->failed = true;
       return 0;
     }
@@ -74,11 +75,13 @@ void quick_action(LoadedPlugin& plugin, HWND main) {
       break;
     }
     case 4:
-      click(main, toggle_box.left + random_below(toggle_box.width), toggle_box.top + random_below(toggle_box.height));
+      click(main, toggle_box.left + random_below(toggle_box.width),
+            toggle_box.top + random_below(toggle_box.height));
       break;
     case 5: {  // drag the window by its background
       pointer_message(main, WM_LBUTTONDOWN, 120, 190, MK_LBUTTON);
-      pointer_message(main, WM_MOUSEMOVE, 120 + random_below(61) - 30, 190 + random_below(61) - 30, MK_LBUTTON);
+      pointer_message(main, WM_MOUSEMOVE, 120 + random_below(61) - 30, 190 + random_below(61) - 30,
+                      MK_LBUTTON);
       pointer_message(main, WM_LBUTTONUP, 120, 190, 0);
       break;
     }
@@ -110,9 +113,11 @@ void hiding_action(LoadedPlugin& plugin, HWND main, int turn) {
       PostMessageA(main, WM_CLOSE, 0, 0);
       break;
     default: {  // the about panel, and a press on it hides it
-      click(main, about_box.left + random_below(about_box.width), about_box.top + random_below(about_box.height));
+      click(main, about_box.left + random_below(about_box.width),
+            about_box.top + random_below(about_box.height));
       const PluginWindows windows = find_plugin_windows(plugin.parent);
-      if (windows.about) click(windows.about, random_below(about_window_width), random_below(about_window_height));
+      if (windows.about)
+        click(windows.about, random_below(about_window_width), random_below(about_window_height));
       break;
     }
   }
@@ -122,7 +127,6 @@ void hiding_action(LoadedPlugin& plugin, HWND main, int turn) {
 }
 
 }  // namespace
-
 
 void check_window_stress(const std::string& source, int seconds) {
   const std::string folder = make_folder("stress");
@@ -172,8 +176,9 @@ void check_window_stress(const std::string& source, int seconds) {
     return;
   }
   report_check(true, "window stress",
- std::to_string(actions) + " random slider, toggle, drag and configure actions, " +
-                   std::to_string(hidings) + " closes and about panels, over " + std::to_string(seconds) + " s of pointer work while " + std::to_string(playback.blocks) +
+               std::to_string(actions) + " random slider, toggle, drag and configure actions, " +
+                   std::to_string(hidings) + " closes and about panels, over " + std::to_string(seconds) +
+                   " s of pointer work while " + std::to_string(playback.blocks) +
                    " blocks played; no crash, no hang");
 
   // Back to known parameters without unloading: quit, a clean settings file, init.
@@ -188,12 +193,14 @@ void check_window_stress(const std::string& source, int seconds) {
   write_file(fresh_folder + "\\plugin.ini", clean);
   const std::vector<short> in = test_signal(2 * 44100, 5);
   std::vector<short> worked, fresh;
-  bool ok = run_blocks(plugin, in, worked, [] { return 576; }, problem);
+  bool ok = run_blocks(
+      plugin, in, worked, [] { return 576; }, problem);
   close_plugin(plugin);
   ok = ok && process_once(copy_plugin(source, fresh_folder, "dsp_tesmar.dll"), in, fresh, problem);
   const int difference = ok ? max_difference(worked, fresh, in.size() / 2) : -1;
-  report_check(ok && difference <= 1, "recovery after stress",
-               ok ? "second second of audio after a return to defaults differs from a fresh instance by at most " +
-                        std::to_string(difference) + " (limit 1)"
-                  : problem);
+  report_check(
+      ok && difference <= 1, "recovery after stress",
+      ok ? "second second of audio after a return to defaults differs from a fresh instance by at most " +
+               std::to_string(difference) + " (limit 1)"
+         : problem);
 }
