@@ -2,8 +2,8 @@
 # The player may enter a plug-in with its stack aligned to 4 bytes only, and
 # dsp_host makes every call into the plug-in that way. This shows that it catches
 # code that assumes more: a probe plug-in built without stack realignment crashes
-# in dsp_host (reported in one line, exit 4), the same probe built with it runs
-# clean, and so does the shipped DLL (the other end-to-end tests).
+# in dsp_host (reported in one line, exit 4, no output file left), the same probe
+# built with it runs clean, and so does the shipped DLL (the other end-to-end tests).
 # Usage: host_stack_alignment.sh BIN_DIR   (the 32-bit tree's bin folder)
 set -uo pipefail
 bin=$(cd "$1" && pwd)
@@ -26,7 +26,9 @@ for variant in realigned unaligned; do
   case $variant:$rc in
     realigned:0) echo "ok: the realigned probe runs clean" ;;
     unaligned:4)
-      if grep -q "the plug-in crashed" "$work/stderr"; then
+      if ls "$work"/unaligned.wav* >/dev/null 2>&1; then
+        echo "FAIL: the crash left an output file: $(ls "$work"/unaligned.wav*)"; failures=$((failures + 1))
+      elif grep -q "the plug-in crashed" "$work/stderr"; then
         echo "ok: the probe without realignment crashes: $(head -1 "$work/stderr")"
       else
         echo "FAIL: exit 4 without the crash line: $(cat "$work/stderr")"; failures=$((failures + 1))

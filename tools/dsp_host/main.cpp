@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/dsp_host/host_commands.h"
+#include "tools/dsp_host/wav_file.h"
 
 namespace {
 
@@ -35,8 +36,10 @@ bool parse_number(const std::string& text, long long low, long long high, long l
 }
 
 // A plug-in that faults takes the host down with it: say so in one line, with an
-// exit code of its own, rather than leave it to the system's crash handling.
+// exit code of its own, rather than leave it to the system's crash handling, and
+// leave no temporary output behind.
 LONG WINAPI report_crash(EXCEPTION_POINTERS* e) {
+  abandon_open_wav_output();
   std::fprintf(stderr, "dsp_host: the plug-in crashed (exception 0x%08lx at %p)\n",
                static_cast<unsigned long>(e->ExceptionRecord->ExceptionCode),
                e->ExceptionRecord->ExceptionAddress);

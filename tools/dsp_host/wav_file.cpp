@@ -7,6 +7,7 @@
 namespace {
 
 const FOURCC wave_id = mmioFOURCC('W', 'A', 'V', 'E');
+WavOutput* open_output = nullptr;
 const FOURCC fmt_id = mmioFOURCC('f', 'm', 't', ' ');
 const FOURCC data_id = mmioFOURCC('d', 'a', 't', 'a');
 
@@ -127,12 +128,14 @@ bool begin_wav_output(const std::string& path, const std::string& input_path, Wa
   }
   out.handle = open_file(out.temp_path, MMIO_CREATE | MMIO_WRITE | MMIO_ALLOCBUF);
   if (!out.handle) return fail(error, path, "cannot be written");
+  open_output = &out;
   return true;
 }
 
 bool finish_wav_output(WavOutput& out, const std::vector<unsigned char>& format,
                        const std::vector<unsigned char>& data, std::string& error) {
   HMMIO h = out.handle;
+  open_output = nullptr;
   MMCKINFO riff{};
   riff.fccType = wave_id;
   MMCKINFO fmt{};
@@ -163,9 +166,14 @@ bool finish_wav_output(WavOutput& out, const std::vector<unsigned char>& format,
 }
 
 void abandon_wav_output(WavOutput& out) {
+  if (open_output == &out) open_output = nullptr;
   if (out.handle) {
     mmioClose(out.handle, 0);
     out.handle = nullptr;
     DeleteFileA(out.temp_path.c_str());
   }
+}
+
+void abandon_open_wav_output() {
+  if (open_output) abandon_wav_output(*open_output);
 }

@@ -40,3 +40,6 @@ bool finish_wav_output(WavOutput& out, const std::vector<unsigned char>& format,
                        const std::vector<unsigned char>& data, std::string& error);
 // Closes and deletes the temporary file; the destination is left as it was.
 void abandon_wav_output(WavOutput& out);
+// The same for whichever output is open, if any: for the crash report, which
+// cannot reach the command's own.
+void abandon_open_wav_output();
