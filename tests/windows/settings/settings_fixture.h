@@ -8,6 +8,7 @@
 
 #include "settings/settings_file.h"
 #include "surfaces/png_resource.h"
+#include "tests/windows/file_text.h"
 #include "ui/main_window.h"
 
 class TempSettings {
@@ -37,17 +38,7 @@ class TempSettings {
     CloseHandle(h);
   }
 
-  std::string text() const {
-    std::string text;
-    HANDLE h = CreateFileA(file_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE) return text;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-    CloseHandle(h);
-    return text;
-  }
+  std::string text() const { return file_text(file_); }
 
   // The key=value lines of section [dsp_tesmar], in file order.
   std::vector<std::string> section_lines() const { return lines_of("dsp_tesmar"); }

@@ -9,6 +9,7 @@
 #include "dsp/tone_parameters.h"
 #include "settings/settings_file.h"
 #include "surfaces/png_resource.h"
+#include "tests/windows/file_text.h"
 #include "tests/windows/settings/settings_fixture.h"
 #include "ui/about_window.h"
 #include "ui/ebs_button.h"
@@ -54,16 +55,7 @@ class LifecycleTest : public ::testing::Test {
     GetPrivateProfileStringA("dsp_tesmar", key, "(none)", value, sizeof value, ini.c_str());
     return value;
   }
-  std::string text() {
-    std::string bytes;
-    HANDLE file = CreateFileA(ini.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return bytes;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-    CloseHandle(file);
-    return bytes;
-  }
+  std::string text() { return file_text(ini); }
   void run_once() {
     init_module(&module);
     quit_module(&module);
