@@ -224,3 +224,71 @@ TEST(Blit, DrawImageCopiesTheTopLeftRegionByAlpha) {
     }
   }
 }
+
+namespace {
+
+// Copy by source alpha at opacity 1.0, one pixel: e = 255 - alpha, each byte
+// d = s + (d - s) * e / 256 truncated toward zero; alpha 0 leaves d alone.
+uint32_t copied_by_alpha(uint32_t s, uint32_t d) {
+  const int a = int(s >> 24);
+  if (a == 0) {
+    return d;
+  }
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    int sc = int(s >> shift & 0xFF), dc = int(d >> shift & 0xFF);
+    out |= uint32_t(uint8_t(sc + (dc - sc) * (255 - a) / 256)) << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+// Opaque rows are copied whole, so a single pixel that is not opaque must be
+// seen wherever it sits: the first or last of a row, either side of every
+// eight-pixel boundary, in rows of every width around those boundaries; and
+// in white rows, where only the alpha byte tells the pixels apart.
+TEST(Blit, CopyByAlphaSeesEveryPixelThatIsNotOpaque) {
+  const int widths[] = {1, 7, 8, 9, 15, 16, 17, 23, 24, 25, 202};
+  const uint32_t alphas[] = {0x00, 0x01, 0x80, 0xFE};
+  std::mt19937 random(7);
+  for (int w : widths) {
+    for (uint32_t a : alphas) {
+      for (int odd = 0; odd < 2 * w; ++odd) {
+        const bool white = odd >= w;
+        const auto colour = [&] { return white ? 0xFFFFFFu : uint32_t(random() & 0xFFFFFF); };
+        GuardedBitmap src(w, 2), dest(w, 2, true);
+        for (int y = 0; y < 2; ++y) {
+          for (int x = 0; x < w; ++x) {
+            src.at(x, y) = 0xFF000000u | colour();
+            dest.at(x, y) = uint32_t(random());
+          }
+        }
+        src.at(odd % w, 1) = a << 24 | colour();
+        GuardedBitmap before = dest;
+        blit(&dest, &src, 0, 0, nullptr, 1.0f, blit_copy_by_alpha);
+        ASSERT_TRUE(dest.guards_intact());
+        for (int y = 0; y < 2; ++y) {
+          for (int x = 0; x < w; ++x) {
+            ASSERT_EQ(dest.at(x, y), copied_by_alpha(src.at(x, y), before.at(x, y)))
+                << "width " << w << ", alpha " << a << " at " << odd << "; pixel " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Blit, CopyByAlphaOntoItselfGoesPixelByPixelInOrder) {
+  // Each pixel reads the source after the pixels before it were written, so
+  // an opaque run shifted right by one repeats its first pixel.
+  LICE_MemBitmap row(12, 1);
+  for (int x = 0; x < 12; ++x) {
+    row.pixels()[x] = 0xFF000000u | uint32_t(x + 1);
+  }
+  BlitRect first_eleven{0, 0, 11, 1};
+  blit(&row, &row, 1, 0, &first_eleven, 1.0f, blit_copy_by_alpha);
+  for (int x = 0; x < 12; ++x) {
+    EXPECT_EQ(row.pixels()[x], 0xFF000001u) << x;
+  }
+}
