@@ -175,9 +175,9 @@ Function newer_installed_version
   ClearErrors
   GetDLLVersion "$plugin_dir\${DLL_NAME}" $1 $2
   ${IfThen} ${Errors} ${|} Return ${|}
-  IntOp $3 $1 >> 16
+  IntOp $3 $1 >>> 16  ; the version words are unsigned
   IntOp $4 $1 & 0xFFFF
-  IntOp $5 $2 >> 16
+  IntOp $5 $2 >>> 16
   IntOp $6 $2 & 0xFFFF
   ${VersionCompare} "$3.$4.$5.$6" "${CARRIED_VERSION}" $7
   ${IfThen} $7 == 1 ${|} StrCpy $0 "$3.$4.$5.$6" ${|}
