@@ -6,6 +6,7 @@
 
 #include "surfaces/blit.h"
 #include "surfaces/lice_mem_bitmap.h"
+#include "tests/native/surfaces/copy_by_alpha_reference.h"
 #include "tests/native/surfaces/test_bitmaps.h"
 
 namespace {
@@ -224,25 +225,6 @@ TEST(Blit, DrawImageCopiesTheTopLeftRegionByAlpha) {
     }
   }
 }
-
-namespace {
-
-// Copy by source alpha at opacity 1.0, one pixel: e = 255 - alpha, each byte
-// d = s + (d - s) * e / 256 truncated toward zero; alpha 0 leaves d alone.
-uint32_t copied_by_alpha(uint32_t s, uint32_t d) {
-  const int a = int(s >> 24);
-  if (a == 0) {
-    return d;
-  }
-  uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    int sc = int(s >> shift & 0xFF), dc = int(d >> shift & 0xFF);
-    out |= uint32_t(uint8_t(sc + (dc - sc) * (255 - a) / 256)) << shift;
-  }
-  return out;
-}
-
-}  // namespace
 
 // Opaque rows are copied whole, so a single pixel that is not opaque must be
 // seen wherever it sits: the first or last of a row, either side of every
