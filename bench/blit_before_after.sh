@@ -27,6 +27,7 @@ for round in $(seq "$rounds"); do
   done
 done >"$tmp/runs"
 
+printf "%-40s %14s %8s %14s %8s\n" "case (opacity 1.0, mode 0x10000)" "before Mpx/s" "ratio" "after Mpx/s" "ratio"
 # Lines: WHICH ROUND NAME MPIXEL_PER_S. Each blit case's ratio to memcpy of the
 # same size in the same run, then the medians over the rounds.
 awk '
@@ -37,7 +38,6 @@ awk '
   }
   { speed[$1, $2, $3] = $4; names[$3] = 1; last = $2 }
   END {
-    printf "%-40s %14s %8s %14s %8s\n", "case (opacity 1.0, mode 0x10000)", "before Mpx/s", "ratio", "after Mpx/s", "ratio"
     for (name in names) {
       if (name ~ /^BM_Memcpy/) continue
       split(name, part, "/"); memcpy = "BM_Memcpy/" part[2] "/" part[3]
