@@ -7,8 +7,9 @@
 #     the player nothing is installed;
 #   - the DLL goes to Plugins, or to the folder winamp.ini names for DSP
 #     plug-ins when that folder exists; a second run upgrades in place, and
-#     so does a run over an older version; a silent run over a newer version
-#     exits 4 and keeps it;
+#     so does a run over an older version; over a newer version a silent run
+#     exits 4 and keeps it, and a run with its pages asks first and replaces
+#     it on Yes (keys typed into its windows with xdotool);
 #   - a DLL held by a running player (dsp_host playing it) is left as it was
 #     and the installer and the uninstaller exit 3;
 #   - the uninstaller removes the DLL, itself and its own entry, and keeps
@@ -104,6 +105,32 @@ cmp -s "$a/Plugins/dsp_tesmar.dll" "$tmp/newer.dll" || bad "the newer version wa
 dll_claiming "$a/Plugins/dsp_tesmar.dll" 0 9
 rc=$(run_setup)
 [ "$rc" = 0 ] && has_new_dll "$a/Plugins" || bad "over an older version (0.9): not upgraded (exit $rc)"
+
+# The same with the installer's pages: Install on the folder page, then the
+# question, which must come before anything is replaced; Yes replaces.
+setup_windows() { xdotool search --onlyvisible --name '^Tesmar DSP .* Setup' 2>/dev/null || true; }
+press() { xdotool windowfocus --sync "$1" key "$2" 2>/dev/null || true; }
+wait_for() { for _ in $(seq 120); do eval "$1" && return 0; sleep 0.5; done; return 1; }
+cp "$tmp/newer.dll" "$a/Plugins/dsp_tesmar.dll"
+{ rc=0; timeout -k 5 300 "$wine" "$setup" >/dev/null 2>&1 || rc=$?; echo $rc >"$tmp/asked.rc"; } &
+asked_run=$!
+if wait_for '[ -n "$(setup_windows)" ]'; then
+  main_window=$(setup_windows | head -1)
+  press "$main_window" Return
+  if wait_for '[ "$(setup_windows | wc -l)" -ge 2 ]'; then
+    cmp -s "$a/Plugins/dsp_tesmar.dll" "$tmp/newer.dll" || bad "the newer version was replaced before the question"
+    press "$(setup_windows | grep -vx "$main_window" | head -1)" Return  # Yes, the default
+    wait_for 'has_new_dll "$a/Plugins"' || bad "Yes to the question did not install the older version"
+  else
+    bad "installing over a newer version asked nothing"
+  fi
+  # Past the finish page until the installer has ended.
+  wait_for '[ -f "$tmp/asked.rc" ] || { press "$(setup_windows | head -1)" Return; false; }' || true
+else
+  bad "the installer with its pages showed no window"
+fi
+wait $asked_run
+[ "$(cat "$tmp/asked.rc" 2>/dev/null)" = 0 ] || bad "installer with its pages: exit $(cat "$tmp/asked.rc" 2>/dev/null), expected 0"
 "$wine" reg query "$own_key" /v UninstallString /reg:32 2>/dev/null | grep -q 'Player A\\Plugins\\dsp_tesmar-uninstall.exe' ||
   bad "no uninstall entry of our own naming the uninstaller in Plugins"
 
@@ -197,5 +224,5 @@ cmp -s "$a/Plugins/plugin.ini" "$tmp/plugin.ini.before" || bad "uninstaller chan
 has_new_dll "$a/DSP" || bad "uninstaller in Plugins removed the copy in the DSP folder"
 if "$wine" reg query "$own_key" /reg:32 >/dev/null 2>&1; then bad "uninstall entry left behind"; fi
 
-[ $fail -eq 0 ] && echo "installer_wine.sh: find, refuse, install, upgrade, keep newer, /D=, DSPDir, in use, uninstall as expected"
+[ $fail -eq 0 ] && echo "installer_wine.sh: find, refuse, install, upgrade, keep newer or ask, /D=, DSPDir, in use, uninstall as expected"
 exit $fail
