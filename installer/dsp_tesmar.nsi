@@ -3,7 +3,8 @@
 ; player, puts the DLL into the player's DSP plug-in folder and writes an
 ; uninstaller beside it. /S runs silently; /D=FOLDER names the player's folder
 ; instead. Exit codes: 0 done, 2 no player found, 3 the DLL is in use (the
-; player runs) and was left as it was.
+; player runs) and was left as it was, 4 a newer version is installed and
+; was kept (installing an older version over it asks first).
 ;
 ; makensis -DVERSION=1.0 -DFILE_VERSION=1.0.0.0 -DDLL=path\dsp_tesmar.dll -DOUTFILE=setup.exe
 ;          dsp_tesmar.nsi
@@ -16,6 +17,7 @@ Target x86-unicode
 
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "WordFunc.nsh"
 !include "MUI2.nsh"
 !include "player.nsh"
 
@@ -24,6 +26,10 @@ Target x86-unicode
 !define DLL_NAME "dsp_tesmar.dll"
 !define EXIT_NO_PLAYER 2
 !define EXIT_DLL_IN_USE 3
+!define EXIT_NEWER_INSTALLED 4
+; The version of the DLL carried, read from its own version resource.
+!getdllversion "${DLL}" CARRIED_
+!define CARRIED_VERSION "${CARRIED_1}.${CARRIED_2}.${CARRIED_3}.${CARRIED_4}"
 
 Name "Tesmar DSP ${VERSION}"
 OutFile "${OUTFILE}"
@@ -34,11 +40,14 @@ ShowUninstDetails show
 BrandingText "Tesmar DSP ${VERSION}"
 
 VIProductVersion "${FILE_VERSION}"
+VIFileVersion "${FILE_VERSION}"
+VIAddVersionKey /LANG=1033 "CompanyName" "The Tesmar developers"
 VIAddVersionKey /LANG=1033 "ProductName" "Tesmar DSP"
 VIAddVersionKey /LANG=1033 "FileDescription" "Tesmar DSP plug-in installer"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 The Tesmar developers"
+VIAddVersionKey /LANG=1033 "OriginalFilename" "dsp_tesmar-setup.exe"
 
 !define MUI_DIRECTORYPAGE_TEXT_TOP "Setup will install Tesmar DSP into the DSP plug-in folder of the player below (its Plugins folder, or the one chosen in the player's preferences). If the player is installed elsewhere, choose its folder: the one that holds ${PLAYER_EXE}."
 !define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Player folder"
@@ -158,6 +167,22 @@ Function replace_dll
   StrCpy $0 ""
 FunctionEnd
 
+; $0: the version of the DLL already in $plugin_dir when it is newer than the
+; one carried, else "". A DLL without a version resource (our first builds) is
+; older than any that has one.
+Function newer_installed_version
+  StrCpy $0 ""
+  ClearErrors
+  GetDLLVersion "$plugin_dir\${DLL_NAME}" $1 $2
+  ${IfThen} ${Errors} ${|} Return ${|}
+  IntOp $3 $1 >>> 16  ; the version words are unsigned
+  IntOp $4 $1 & 0xFFFF
+  IntOp $5 $2 >>> 16
+  IntOp $6 $2 & 0xFFFF
+  ${VersionCompare} "$3.$4.$5.$6" "${CARRIED_VERSION}" $7
+  ${IfThen} $7 == 1 ${|} StrCpy $0 "$3.$4.$5.$6" ${|}
+FunctionEnd
+
 Function .onInit
   SetRegView 32
   ; /D= on the command line has already set the folder.
@@ -181,6 +206,14 @@ Section "Tesmar DSP"
   ${EndIf}
   Call find_plugin_dir
   SetOutPath $plugin_dir
+  Call newer_installed_version
+  ${If} $0 != ""
+    DetailPrint "Version $0 is installed; this is ${CARRIED_VERSION}."
+    ${IfNot} ${Cmd} `MessageBox MB_YESNO|MB_ICONQUESTION "A newer version of Tesmar DSP ($0) is installed in $plugin_dir.$\n$\nReplace it with the older version ${CARRIED_VERSION}?" /SD IDNO IDYES`
+      SetErrorLevel ${EXIT_NEWER_INSTALLED}
+      Abort "Nothing was changed."
+    ${EndIf}
+  ${EndIf}
   ; Replaces an earlier version in place; plugin.ini is left as it is.
   ${Do}
     Call replace_dll

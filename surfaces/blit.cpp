@@ -1,23 +1,36 @@
 #include "surfaces/blit.h"
 
+#include <emmintrin.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
-// A clipped run of rows: `rows` rows of `cols` pixels, the k-th of which is
-// source row src_y + k from column src_x and destination row dest_y + k from
-// column dest_x. Everything here lies inside both surfaces.
+// A clipped run of rows: `rows` rows of `cols` pixels. Row k of the source
+// starts at src + k * src_step (a negative step on a surface stored bottom row
+// first), and likewise for the destination. Everything here lies inside both
+// surfaces. The surfaces are asked for their layout once, when it is made.
 struct Span {
-  LICE_IBitmap* dest;
-  LICE_IBitmap* src;
-  int dest_x, dest_y, src_x, src_y, cols, rows;
+  uint32_t* dest;
+  ptrdiff_t dest_step;
+  const uint32_t* src;
+  ptrdiff_t src_step;
+  int cols, rows;
+
+  const uint32_t* src_row(int k) const { return src + k * src_step; }
+  uint32_t* dest_row(int k) const { return dest + k * dest_step; }
 };
 
-uint32_t* row_start(LICE_IBitmap* surface, int y) {
-  int stored = surface->is_bottom_up() ? surface->height() - 1 - y : y;
-  return surface->pixels() + static_cast<ptrdiff_t>(stored) * surface->row_stride();
+// Pixel (x, y) of the picture, y counted from the top, and the distance in
+// pixels from one row of the picture to the next.
+uint32_t* pixel_at(LICE_IBitmap* surface, int x, int y, ptrdiff_t* step) {
+  const ptrdiff_t stride = surface->row_stride();
+  const bool bottom_up = surface->is_bottom_up();
+  const int stored = bottom_up ? surface->height() - 1 - y : y;
+  *step = bottom_up ? -stride : stride;
+  return surface->pixels() + stored * stride + x;
 }
 
 // One row-and-pixel loop per operation: each operation is a lambda of its own
@@ -26,8 +39,8 @@ uint32_t* row_start(LICE_IBitmap* surface, int y) {
 template <typename PixelOp>
 void each_pixel(const Span& span, PixelOp op) {
   for (int k = 0; k < span.rows; ++k) {
-    const uint8_t* s = reinterpret_cast<const uint8_t*>(row_start(span.src, span.src_y + k) + span.src_x);
-    uint8_t* d = reinterpret_cast<uint8_t*>(row_start(span.dest, span.dest_y + k) + span.dest_x);
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(span.src_row(k));
+    uint8_t* d = reinterpret_cast<uint8_t*>(span.dest_row(k));
     for (int i = 0; i < span.cols; ++i, s += 4, d += 4) {
       op(s, d);
     }
@@ -38,8 +51,8 @@ void each_pixel(const Span& span, PixelOp op) {
 template <typename WordOp>
 void each_word(const Span& span, WordOp op) {
   for (int k = 0; k < span.rows; ++k) {
-    const uint32_t* s = row_start(span.src, span.src_y + k) + span.src_x;
-    uint32_t* d = row_start(span.dest, span.dest_y + k) + span.dest_x;
+    const uint32_t* s = span.src_row(k);
+    uint32_t* d = span.dest_row(k);
     for (int i = 0; i < span.cols; ++i) {
       op(s[i], d[i]);
     }
@@ -169,22 +182,67 @@ const auto adjust_hsv_pixel = [](const uint8_t* s, uint8_t* d, int ia) {
   d[alpha] = s[alpha];
 };
 
-void copy_by_alpha(const Span& span, int ia) {
+// At full weight (e = 255 - alpha): an opaque source pixel replaces its
+// destination, a transparent one leaves it alone, others are weighed per byte.
+inline void copy_word_by_alpha(uint32_t s, uint32_t& d) {
+  uint32_t a = s >> 24;
+  if (a == 255) {
+    d = s;
+  } else if (a != 0) {
+    uint8_t* db = reinterpret_cast<uint8_t*>(&d);
+    const uint8_t* sb = reinterpret_cast<const uint8_t*>(&s);
+    int e = 255 - static_cast<int>(a);
+    for (int c = 0; c < 4; ++c) {
+      db[c] = static_cast<uint8_t>(sb[c] + (db[c] - sb[c]) * e / 256);
+    }
+  }
+}
+
+// True when every pixel of the row has alpha 255, as in every skin image.
+// Reads eight pixels at a time; the last eight overlap the ones before.
+bool row_opaque(const uint32_t* s, int cols) {
+  if (cols < 8) {
+    uint32_t all = ~0u;
+    for (int i = 0; i < cols; ++i) {
+      all &= s[i];
+    }
+    return all >> 24 == 255;
+  }
+  const auto eight = [s](int i) {
+    return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4)));
+  };
+  __m128i all = eight(cols - 8);
+  for (int i = 0; i + 8 <= cols; i += 8) {
+    all = _mm_and_si128(all, eight(i));
+  }
+  const __m128i bytes_255 = _mm_cmpeq_epi8(all, _mm_set1_epi32(-1));
+  return (_mm_movemask_epi8(bytes_255) & 0x8888) == 0x8888;  // the alpha bytes
+}
+
+// One row at full weight. An opaque row is a plain copy, as fast as the C
+// library copies; the test reads the row once more, but from the cache. The
+// rows must not overlap.
+void copy_row_by_alpha(const uint32_t* s, uint32_t* d, int cols) {
+  if (row_opaque(s, cols)) {
+    std::memcpy(d, s, static_cast<size_t>(cols) * 4);
+    return;
+  }
+  for (int i = 0; i < cols; ++i) {
+    copy_word_by_alpha(s[i], d[i]);
+  }
+}
+
+void copy_by_alpha(const Span& span, int ia, bool onto_itself) {
   if (ia == 256) {
-    // Opaque pixels are copied as they are, transparent ones skipped.
-    each_word(span, [](uint32_t s, uint32_t& d) {
-      uint32_t a = s >> 24;
-      if (a == 255) {
-        d = s;
-      } else if (a != 0) {
-        uint8_t* db = reinterpret_cast<uint8_t*>(&d);
-        const uint8_t* sb = reinterpret_cast<const uint8_t*>(&s);
-        int e = 255 - static_cast<int>(a);
-        for (int c = 0; c < 4; ++c) {
-          db[c] = static_cast<uint8_t>(sb[c] + (db[c] - sb[c]) * e / 256);
-        }
-      }
-    });
+    if (onto_itself) {
+      // Onto itself: pixel by pixel in order, each reading what earlier ones wrote.
+      each_word(span, copy_word_by_alpha);
+      return;
+    }
+    for (int k = 0; k < span.rows; ++k) {
+      copy_row_by_alpha(span.src_row(k), span.dest_row(k), span.cols);
+    }
     return;
   }
   each_pixel(span, [ia](const uint8_t* s, uint8_t* d) {
@@ -220,10 +278,16 @@ void uniform(const Span& span, int ia, PixelOp pixel_op) {
   each_pixel(span, [ia, pixel_op](const uint8_t* s, uint8_t* d) { pixel_op(s, d, ia); });
 }
 
+// Where a clipped blit lands: `cols` x `rows` pixels from (src_x, src_y) of
+// the source to (dest_x, dest_y) of the destination.
+struct Clipped {
+  int dest_x, dest_y, src_x, src_y, cols, rows;
+};
+
 // Clips the source rectangle against both surfaces. The arithmetic is 64-bit
 // so that no coordinate, however large, can wrap into the destination.
 bool clip(LICE_IBitmap* dest, LICE_IBitmap* src, int dest_x, int dest_y, const BlitRect* src_rect,
-          Span* span) {
+          Clipped* clipped) {
   int64_t x = dest_x, y = dest_y;
   int64_t left = 0, top = 0, right = src->width(), bottom = src->height();
   if (src_rect) {
@@ -265,14 +329,9 @@ bool clip(LICE_IBitmap* dest, LICE_IBitmap* src, int dest_x, int dest_y, const B
   }
   // Here 0 <= left < right <= source width and 0 <= x < x + (right - left) <=
   // destination width (likewise for rows), so every value fits an int.
-  *span = Span{dest,
-               src,
-               static_cast<int>(x),
-               static_cast<int>(y),
-               static_cast<int>(left),
-               static_cast<int>(top),
-               static_cast<int>(right - left),
-               static_cast<int>(bottom - top)};
+  *clipped = Clipped{static_cast<int>(x),    static_cast<int>(y),
+                     static_cast<int>(left), static_cast<int>(top),
+                     static_cast<int>(right - left), static_cast<int>(bottom - top)};
   return true;
 }
 
@@ -283,13 +342,18 @@ void blit(LICE_IBitmap* dest, LICE_IBitmap* src, int dest_x, int dest_y, const B
   if (!dest || !src || opacity == 0.0f) {
     return;
   }
-  Span span;
-  if (!clip(dest, src, dest_x, dest_y, src_rect, &span)) {
+  Clipped at;
+  if (!clip(dest, src, dest_x, dest_y, src_rect, &at)) {
     return;
   }
   if (!dest->pixels() || !src->pixels()) {
     return;
   }
+  Span span;
+  span.dest = pixel_at(dest, at.dest_x, at.dest_y, &span.dest_step);
+  span.src = pixel_at(src, at.src_x, at.src_y, &span.src_step);
+  span.cols = at.cols;
+  span.rows = at.rows;
 
   if ((mode & 0xFF) >= 0xF0) {
     // Channel copy: one byte of each source pixel into one byte of its destination.
@@ -301,9 +365,7 @@ void blit(LICE_IBitmap* dest, LICE_IBitmap* src, int dest_x, int dest_y, const B
   if (op == 0 && opacity == 1.0f) {
     for (int k = 0; k < span.rows; ++k) {
       // memmove: a surface may be blitted onto itself.
-      std::memmove(row_start(span.dest, span.dest_y + k) + span.dest_x,
-                   row_start(span.src, span.src_y + k) + span.src_x,
-                   static_cast<size_t>(span.cols) * 4);
+      std::memmove(span.dest_row(k), span.src_row(k), static_cast<size_t>(span.cols) * 4);
     }
     return;
   }
@@ -327,7 +389,7 @@ void blit(LICE_IBitmap* dest, LICE_IBitmap* src, int dest_x, int dest_y, const B
     case 3: uniform(span, ia, multiply_pixel); break;
     case 4: uniform(span, ia, overlay_pixel); break;
     case 5: uniform(span, ia, adjust_hsv_pixel); break;
-    case 0x10000: copy_by_alpha(span, ia); break;
+    case 0x10000: copy_by_alpha(span, ia, src == dest); break;
     case 0x10001: by_source_alpha(span, ia, true, add_pixel); break;
     case 0x10002: by_source_alpha(span, ia, false, dodge_pixel); break;
     case 0x10003: by_source_alpha(span, ia, true, multiply_pixel); break;

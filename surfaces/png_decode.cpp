@@ -28,6 +28,13 @@ void read_png_from_memory(png_structp decoder, png_bytep buffer, png_size_t leng
   source->remaining -= static_cast<int>(n);
 }
 
+// libpng's own handlers print their messages on the standard error stream,
+// which is the host's: a plug-in keeps quiet there. An error still ends
+// decoding by the jump back to decode_png's error branch; a warning (a
+// damaged ancillary chunk, say) lets decoding go on.
+[[noreturn]] void stop_decoding(png_structp decoder, png_const_charp) { png_longjmp(decoder, 1); }
+void ignore_warning(png_structp, png_const_charp) {}
+
 // The largest picture we decode: 64 MB of surface. Skin images are a few
 // hundred pixels on a side; anything near this is hostile or broken.
 constexpr uint64_t max_image_pixels = uint64_t{1} << 24;
@@ -111,7 +118,7 @@ LICE_MemBitmap* decode_png(const unsigned char* data, int size) {
   }
   PngMemorySource source{data, size};
 
-  png_structp decoder = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp decoder = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stop_decoding, ignore_warning);
   if (!decoder) {
     return nullptr;
   }

@@ -6,7 +6,10 @@
 #     a plain path, else in its default folder; /D= wins over both; without
 #     the player nothing is installed;
 #   - the DLL goes to Plugins, or to the folder winamp.ini names for DSP
-#     plug-ins when that folder exists; a second run upgrades in place;
+#     plug-ins when that folder exists; a second run upgrades in place, and
+#     so does a run over an older version; over a newer version a silent run
+#     exits 4 and keeps it, and a run with its pages asks first and replaces
+#     it on Yes (keys typed into its windows with xdotool);
 #   - a DLL held by a running player (dsp_host playing it) is left as it was
 #     and the installer and the uninstaller exit 3;
 #   - the uninstaller removes the DLL, itself and its own entry, and keeps
@@ -48,6 +51,15 @@ run_setup() { local rc=0; "$wine" "$setup" /S "$@" >/dev/null 2>&1 || rc=$?; ech
 # A player installation: its program and an empty Plugins folder.
 make_player() { mkdir -p "$1/Plugins"; : >"$1/winamp.exe"; }
 has_new_dll() { cmp -s "$1/dsp_tesmar.dll" "$dll"; }
+# A copy of the built DLL whose version resource claims MAJOR.MINOR.0.0: the
+# installer compares that fixed file version.
+dll_claiming() {
+  python3 -c 'import struct, sys
+dll = bytearray(open(sys.argv[1], "rb").read())
+at = dll.index(b"\xbd\x04\xef\xfe")  # the fixed version information
+dll[at + 8:at + 16] = struct.pack("<II", int(sys.argv[3]) << 16 | int(sys.argv[4]), 0)
+open(sys.argv[2], "wb").write(dll)' "$dll" "$1" "$2" "$3"
+}
 
 # The player's default folder inside this prefix.
 program_files=$("$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v ProgramFilesDir /reg:32 |
@@ -82,6 +94,43 @@ for run in first second; do
 done
 [ ! -e "$a/Plugins/dsp_tesmar.dll.new" ] || bad "install left its temporary copy"
 cmp -s "$a/Plugins/plugin.ini" "$tmp/plugin.ini.before" || bad "install changed plugin.ini"
+
+# Over a newer version a silent run keeps it; over an older one it upgrades.
+dll_claiming "$tmp/newer.dll" 65535 0
+cp "$tmp/newer.dll" "$a/Plugins/dsp_tesmar.dll"
+rc=$(run_setup)
+[ "$rc" = 4 ] || bad "over a newer version: exit $rc, expected 4"
+cmp -s "$a/Plugins/dsp_tesmar.dll" "$tmp/newer.dll" || bad "the newer version was replaced"
+[ ! -e "$a/Plugins/dsp_tesmar.dll.new" ] || bad "over a newer version: temporary copy left behind"
+dll_claiming "$a/Plugins/dsp_tesmar.dll" 0 9
+rc=$(run_setup)
+[ "$rc" = 0 ] && has_new_dll "$a/Plugins" || bad "over an older version (0.9): not upgraded (exit $rc)"
+
+# The same with the installer's pages: Install on the folder page, then the
+# question, which must come before anything is replaced; Yes replaces.
+setup_windows() { xdotool search --onlyvisible --name '^Tesmar DSP .* Setup' 2>/dev/null || true; }
+press() { xdotool windowfocus --sync "$1" key "$2" 2>/dev/null || true; }
+wait_for() { for _ in $(seq 120); do eval "$1" && return 0; sleep 0.5; done; return 1; }
+cp "$tmp/newer.dll" "$a/Plugins/dsp_tesmar.dll"
+{ rc=0; timeout -k 5 300 "$wine" "$setup" >/dev/null 2>&1 || rc=$?; echo $rc >"$tmp/asked.rc"; } &
+asked_run=$!
+if wait_for '[ -n "$(setup_windows)" ]'; then
+  main_window=$(setup_windows | head -1)
+  press "$main_window" Return
+  if wait_for '[ "$(setup_windows | wc -l)" -ge 2 ]'; then
+    cmp -s "$a/Plugins/dsp_tesmar.dll" "$tmp/newer.dll" || bad "the newer version was replaced before the question"
+    press "$(setup_windows | grep -vx "$main_window" | head -1)" Return  # Yes, the default
+    wait_for 'has_new_dll "$a/Plugins"' || bad "Yes to the question did not install the older version"
+  else
+    bad "installing over a newer version asked nothing"
+  fi
+  # Past the finish page until the installer has ended.
+  wait_for '[ -f "$tmp/asked.rc" ] || { press "$(setup_windows | head -1)" Return; false; }' || true
+else
+  bad "the installer with its pages showed no window"
+fi
+wait $asked_run
+[ "$(cat "$tmp/asked.rc" 2>/dev/null)" = 0 ] || bad "installer with its pages: exit $(cat "$tmp/asked.rc" 2>/dev/null), expected 0"
 "$wine" reg query "$own_key" /v UninstallString /reg:32 2>/dev/null | grep -q 'Player A\\Plugins\\dsp_tesmar-uninstall.exe' ||
   bad "no uninstall entry of our own naming the uninstaller in Plugins"
 
@@ -175,5 +224,5 @@ cmp -s "$a/Plugins/plugin.ini" "$tmp/plugin.ini.before" || bad "uninstaller chan
 has_new_dll "$a/DSP" || bad "uninstaller in Plugins removed the copy in the DSP folder"
 if "$wine" reg query "$own_key" /reg:32 >/dev/null 2>&1; then bad "uninstall entry left behind"; fi
 
-[ $fail -eq 0 ] && echo "installer_wine.sh: find, refuse, install, upgrade, /D=, DSPDir, in use, uninstall as expected"
+[ $fail -eq 0 ] && echo "installer_wine.sh: find, refuse, install, upgrade, keep newer or ask, /D=, DSPDir, in use, uninstall as expected"
 exit $fail

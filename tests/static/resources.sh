@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The shipped DLL carries exactly the twelve skin images (type "PNG",
-# language 1033, byte for byte the committed files) and the two dialog
-# templates, whose bytes give the windows their style, size and font.
+# language 1033, byte for byte the committed files), the two dialog
+# templates, whose bytes give the windows their style, size and font, and one
+# version resource (its contents: version_resource.sh).
 # Usage: resources.sh BIN_DIR
 set -euo pipefail
 bin=${1:?usage: resources.sh BIN_DIR}
@@ -16,7 +17,7 @@ listing=$(wrestool -l "$dll")
 # Every resource of the DLL, as "type name language", sorted.
 found=$(sed -n "s/^--type=\\('\\?\\)\\([^' ]*\\)'\\? --name=\\([^ ]*\\) --language=\\([0-9]*\\).*/\\2 \\3 \\4/p" \
   <<<"$listing" | sort)
-want=$(printf '%s\n' "5 101 1033" "5 121 1033" \
+want=$(printf '%s\n' "5 101 1033" "5 121 1033" "16 1 1033" \
   "PNG 111 1033" "PNG 112 1033" "PNG 113 1033" "PNG 114 1033" "PNG 115 1033" "PNG 116 1033" \
   "PNG 117 1033" "PNG 118 1033" "PNG 119 1033" "PNG 122 1033" "PNG 123 1033" "PNG 124 1033" | sort)
 if [ "$found" != "$want" ]; then
@@ -52,5 +53,5 @@ check_dialog() {
 check_dialog 101 48000880   # 0x80080048: popup, system menu, set font, fixed system
 check_dialog 121 48080880   # 0x80080848: the same, centred
 
-[ $fail -eq 0 ] && echo "resources.sh: 12 images and 2 templates as expected"
+[ $fail -eq 0 ] && echo "resources.sh: 12 images, 2 templates and the version as expected"
 exit $fail

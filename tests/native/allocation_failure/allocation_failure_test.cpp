@@ -1,5 +1,6 @@
 // Every allocation of PNG decoding and of the memory surface refused in turn: no
-// crash, nothing left allocated, and either no surface or the whole picture.
+// crash, nothing left allocated, either no surface or the whole picture, and
+// nothing printed on the host's standard error.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "heap_faults.h"
 #include "surfaces/lice_mem_bitmap.h"
 #include "surfaces/png_decode.h"
+#include "tests/native/standard_error.h"
 
 namespace {
 
@@ -40,21 +42,24 @@ TEST_P(DecodeUnderRefusal, EachAllocationRefusedInTurnLeavesNothingBehind) {
   const std::vector<uint32_t> expected = picture(*whole);
 
   long n = 1;
-  for (;; ++n) {
-    const long held_before = heap_blocks_held();
-    plan_heap_failure(n);
-    LICE_MemBitmap* surface = decode_png(png.data(), static_cast<int>(png.size()));
-    const bool refused = heap_failure_happened();
-    plan_heap_failure(0);
-    if (surface) {
-      // libpng may do without an optional block; then the picture must be whole.
-      EXPECT_EQ(surface->width(), whole->width()) << "allocation " << n;
-      EXPECT_EQ(picture(*surface), expected) << "allocation " << n;
-      delete surface;
+  const std::string printed = standard_error_of([&] {
+    for (;; ++n) {
+      const long held_before = heap_blocks_held();
+      plan_heap_failure(n);
+      LICE_MemBitmap* surface = decode_png(png.data(), static_cast<int>(png.size()));
+      const bool refused = heap_failure_happened();
+      plan_heap_failure(0);
+      if (surface) {
+        // libpng may do without an optional block; then the picture must be whole.
+        EXPECT_EQ(surface->width(), whole->width()) << "allocation " << n;
+        EXPECT_EQ(picture(*surface), expected) << "allocation " << n;
+        delete surface;
+      }
+      EXPECT_EQ(heap_blocks_held(), held_before) << "allocation " << n << " refused: blocks left behind";
+      if (!refused) break;
     }
-    EXPECT_EQ(heap_blocks_held(), held_before) << "allocation " << n << " refused: blocks left behind";
-    if (!refused) break;
-  }
+  });
+  EXPECT_EQ(printed, "") << "libpng's messages reached the standard error";
   EXPECT_GT(n, 3) << "decoding made fewer allocations than expected; is the replacement in use?";
 }
 

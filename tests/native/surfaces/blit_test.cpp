@@ -6,6 +6,7 @@
 
 #include "surfaces/blit.h"
 #include "surfaces/lice_mem_bitmap.h"
+#include "tests/native/surfaces/copy_by_alpha_reference.h"
 #include "tests/native/surfaces/test_bitmaps.h"
 
 namespace {
@@ -222,5 +223,54 @@ TEST(Blit, DrawImageCopiesTheTopLeftRegionByAlpha) {
       bool covered = x >= 1 && x < 3 && y >= 1 && y < 3 && (((y - 1) * 4 + (x - 1)) % 2);
       EXPECT_EQ(dest.pixels()[y * 4 + x], covered ? 0xFF0000FFu : 0xFF00FF00u) << x << "," << y;
     }
+  }
+}
+
+// Opaque rows are copied whole, so a single pixel that is not opaque must be
+// seen wherever it sits: the first or last of a row, either side of every
+// eight-pixel boundary, in rows of every width around those boundaries; and
+// in white rows, where only the alpha byte tells the pixels apart.
+TEST(Blit, CopyByAlphaSeesEveryPixelThatIsNotOpaque) {
+  const int widths[] = {1, 7, 8, 9, 15, 16, 17, 23, 24, 25, 202};
+  const uint32_t alphas[] = {0x00, 0x01, 0x80, 0xFE};
+  std::mt19937 random(7);
+  for (int w : widths) {
+    for (uint32_t a : alphas) {
+      for (int odd = 0; odd < 2 * w; ++odd) {
+        const bool white = odd >= w;
+        const auto colour = [&] { return white ? 0xFFFFFFu : uint32_t(random() & 0xFFFFFF); };
+        GuardedBitmap src(w, 2), dest(w, 2, true);
+        for (int y = 0; y < 2; ++y) {
+          for (int x = 0; x < w; ++x) {
+            src.at(x, y) = 0xFF000000u | colour();
+            dest.at(x, y) = uint32_t(random());
+          }
+        }
+        src.at(odd % w, 1) = a << 24 | colour();
+        GuardedBitmap before = dest;
+        blit(&dest, &src, 0, 0, nullptr, 1.0f, blit_copy_by_alpha);
+        ASSERT_TRUE(dest.guards_intact());
+        for (int y = 0; y < 2; ++y) {
+          for (int x = 0; x < w; ++x) {
+            ASSERT_EQ(dest.at(x, y), copied_by_alpha(src.at(x, y), before.at(x, y)))
+                << "width " << w << ", alpha " << a << " at " << odd << "; pixel " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Blit, CopyByAlphaOntoItselfGoesPixelByPixelInOrder) {
+  // Each pixel reads the source after the pixels before it were written, so
+  // an opaque run shifted right by one repeats its first pixel.
+  LICE_MemBitmap row(12, 1);
+  for (int x = 0; x < 12; ++x) {
+    row.pixels()[x] = 0xFF000000u | uint32_t(x + 1);
+  }
+  BlitRect first_eleven{0, 0, 11, 1};
+  blit(&row, &row, 1, 0, &first_eleven, 1.0f, blit_copy_by_alpha);
+  for (int x = 0; x < 12; ++x) {
+    EXPECT_EQ(row.pixels()[x], 0xFF000001u) << x;
   }
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "surfaces/png_decode.h"
+#include "tests/native/standard_error.h"
 #include "tests/native/surfaces/png_fixture.h"
 
 namespace {
@@ -118,6 +120,23 @@ TEST(PngDecode, MaximallyCompressedImageIsNotMistakenForATruncatedOne) {
   EXPECT_EQ(surface->pixels()[w * h - 1], 0xFF000000u);
 }
 
+TEST(PngDecode, DamagedAncillaryChunkIsSkippedQuietly) {
+  const int w = 3, h = 2;
+  const std::vector<uint8_t> rows = rgb_rows(w, h);
+  std::vector<unsigned char> png = encode_png({w, h, PNG_COLOR_TYPE_RGB, 8}, rows);
+  // A text chunk after the header whose checksum is wrong: libpng warns and drops it.
+  const unsigned char text[] = {0, 0, 0, 5, 't', 'E', 'X', 't', 'k', 'e', 'y', 0, 'v', 0xDE, 0xAD, 0xBE, 0xEF};
+  png.insert(png.begin() + chunk_offset(png, "IDAT"), text, text + sizeof text);
+  std::unique_ptr<LICE_MemBitmap> surface;
+  EXPECT_EQ(standard_error_of([&] { surface = decode(png); }), "");
+  ASSERT_TRUE(surface);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      EXPECT_EQ(surface->pixels()[y * w + x], rgb_word(rows, w, x, y)) << x << "," << y;
+    }
+  }
+}
+
 // The leak check runs these cases under valgrind: every failure must release
 // the decoder, the row table and the partly filled surface.
 TEST(PngDecodeFailure, BadInputsGiveNoSurface) {
@@ -178,9 +197,13 @@ TEST(PngDecodeFailure, BadInputsGiveNoSurface) {
   cases.push_back({"declared zero width", good});
   set_declared_size(cases.back().bytes, 0, 64);
 
-  for (const Case& c : cases) {
-    EXPECT_FALSE(decode(c.bytes)) << c.what;
-  }
+  // Every failure ends in a null surface and nothing printed on the host's stream.
+  const std::string printed = standard_error_of([&] {
+    for (const Case& c : cases) {
+      EXPECT_FALSE(decode(c.bytes)) << c.what;
+    }
+  });
+  EXPECT_EQ(printed, "");
   EXPECT_EQ(decode_png(nullptr, 100), nullptr);
   EXPECT_EQ(decode_png(good.data(), -1), nullptr);
 }
