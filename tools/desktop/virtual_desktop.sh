@@ -23,15 +23,22 @@ wait_until() {
   done
 }
 
+# Each wait also ends when the process it waits for has died, so a missing or
+# broken program fails at once instead of after the bound.
+alive() { kill -0 "$1" 2>/dev/null; }
+display_ready_or_gone() { [ -s "$1" ] || ! alive "$virtual_desktop_xvfb"; }
+# A window manager answers for the desktops it manages.
+window_manager_ready_or_gone() { xdotool get_num_desktops >/dev/null 2>&1 || ! alive "$virtual_desktop_wm"; }
+
 start_virtual_desktop() {
   local display_file
   display_file=$(mktemp)
   # Xvfb picks a free display and writes its number once it accepts clients.
   Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$display_file" 2>/dev/null &
   virtual_desktop_xvfb=$!
-  if ! wait_until $virtual_desktop_bound test -s "$display_file"; then
+  if ! wait_until $virtual_desktop_bound display_ready_or_gone "$display_file" || ! alive "$virtual_desktop_xvfb"; then
     rm -f "$display_file"
-    echo "virtual_desktop: Xvfb did not start" >&2
+    echo "virtual_desktop: Xvfb did not start (tools/setup.sh installs it)" >&2
     stop_virtual_desktop
     return 1
   fi
@@ -39,9 +46,8 @@ start_virtual_desktop() {
   rm -f "$display_file"
   openbox --config-file "$virtual_desktop_dir/openbox.xml" >/dev/null 2>&1 &
   virtual_desktop_wm=$!
-  # The window manager is ready once it answers for the desktops it manages.
-  if ! wait_until $virtual_desktop_bound xdotool get_num_desktops >/dev/null 2>&1; then
-    echo "virtual_desktop: the window manager did not start on $DISPLAY" >&2
+  if ! wait_until $virtual_desktop_bound window_manager_ready_or_gone || ! alive "$virtual_desktop_wm"; then
+    echo "virtual_desktop: openbox did not start on $DISPLAY (tools/setup.sh installs it)" >&2
     stop_virtual_desktop
     return 1
   fi
