@@ -35,37 +35,43 @@ winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 shot=$root/out/window.png
 # The window's size as the plug-in is built with it.
 size=$(awk '$1 == "main_window" { print $2 "x" $3 }' "$build/native/bin/tesmar_facts.txt")
+source "$root/tools/desktop/virtual_desktop.sh"
+# "X Y" of the plug-in's shown window, or nothing.
+window_place() {
+  local id X Y WIDTH HEIGHT SCREEN WINDOW
+  for id in $(xdotool search --onlyvisible --class '^dsp_host\.exe$' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    if [ "${WIDTH}x$HEIGHT" = "$size" ]; then echo "$X $Y"; return; fi
+  done
+}
+window_shown() { [ -n "$(window_place)" ]; }
+# A painted skin has many colours; a window not painted yet has one.
+window_painted() {
+  local x y
+  read -r x y <<<"$(window_place)"
+  [ -n "$x" ] && import -window root -crop "$size+$x+$y" +repage "$shot" 2>/dev/null &&
+    [ "$(identify -format %k "$shot")" -gt 16 ]
+}
 play_with_window() {
   "$root/cmake/wine-run.sh" "$build/win32/bin/dsp_host.exe" play "$(winpath "$in")" \
     "$(winpath "$out")" --realtime < <(echo configure) &
-  local host=$! i id X Y WIDTH HEIGHT SCREEN WINDOW
-  for i in $(seq 80); do
-    for id in $(xdotool search --onlyvisible --class '^dsp_host\.exe$' 2>/dev/null); do
-      eval "$(xdotool getwindowgeometry --shell "$id")"
-      if [ "${WIDTH}x$HEIGHT" = "$size" ]; then
-        sleep 1  # let it paint
-        import -window root -crop "$size+$X+$Y" +repage "$shot" && echo "Window picture: $shot"
-        break 2
-      fi
-    done
-    sleep 0.25
-  done
+  local host=$!
+  # A cold start of 32-bit Wine can take long under emulation.
+  if wait_until 120 window_shown && wait_until 60 window_painted; then
+    echo "Window picture: $shot"
+  else
+    rm -f "$shot"
+    echo "run.sh: the plug-in's window did not show; no picture taken" >&2
+  fi
   wait $host
 }
 mkdir -p "$root/out"
 if [ -z "${DISPLAY:-}" ]; then
-  # A virtual screen of our own; it tells us its display number once it is ready.
-  display_file=$(mktemp)
-  Xvfb -displayfd 5 -screen 0 1280x1024x24 5>"$display_file" 2>/dev/null &
-  xvfb=$!
-  for i in $(seq 40); do [ -s "$display_file" ] && break; sleep 0.25; done
-  export DISPLAY=:$(cat "$display_file")
-  rm -f "$display_file"
-  play_with_window
-  kill "$xvfb"
-else
-  play_with_window
+  # A virtual desktop of our own, with a window manager as users have.
+  start_virtual_desktop
+  trap stop_virtual_desktop EXIT
 fi
+play_with_window
 
 echo "Processed file: $out"
 echo "Plug-in for the player (32-bit): $build/win32/bin/dsp_tesmar.dll"

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Runs a 32-bit Windows program under Wine with the project's prefix. Without a
-# display it first starts a virtual X server, since windows cannot be created
-# without one, and every Wine process of the run (the prefix's first boot
-# included) must see that same display.
+# display it first starts a virtual one with a window manager, since windows
+# cannot be created without a display, and every Wine process of the run (the
+# prefix's first boot included) must see that same display.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  source "$here/tools/desktop/virtual_desktop.sh"
+  start_virtual_desktop
+  trap stop_virtual_desktop EXIT
 fi
 build=$(cd "$here" && realpath -m "${TESMAR_BUILD:-build}")
 export WINEPREFIX=${WINEPREFIX:-$build/wine}
@@ -26,7 +28,7 @@ if grep -qsx enabled /proc/sys/fs/binfmt_misc/qemu-i386; then
 fi
 # Wine's helper processes outlive the program for a moment; waiting for them
 # keeps one run's desktop from lingering into the next run's display.
-settle() { timeout 60 "$WINESERVER" -w 2>/dev/null || "$WINESERVER" -k 2>/dev/null || true; }
+settle() { timeout 120 "$WINESERVER" -w 2>/dev/null || "$WINESERVER" -k 2>/dev/null || true; }
 # A prefix left from the days of 64-bit test runs cannot serve 32-bit Wine: start afresh.
 if [ -f "$WINEPREFIX/system.reg" ] && ! grep -qx '#arch=win32' "$WINEPREFIX/system.reg"; then
   rm -rf "$WINEPREFIX"

@@ -7,7 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(cmake make g++ clang pkg-config gcc-multilib
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-  wine32:i386 wine64 xvfb xauth xdotool imagemagick icoutils
+  wine32:i386 wine64 xvfb xauth openbox xdotool imagemagick icoutils
   libpng-dev zlib1g-dev googletest libgtest-dev libbenchmark-dev libsndfile1-dev
   valgrind fonts-dejavu-core python3-pil nsis p7zip-full dpkg-dev
   sox gnuplot-nox libclang-rt-14-dev)

@@ -7,20 +7,9 @@
 #     with a complete, shorter file.
 # Usage: host_play.sh BIN_DIR   (the 32-bit tree's bin folder)
 set -uo pipefail
-bin=$(cd "$1" && pwd)
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-native_bin=$(cd "$bin/../.." && pwd)/native/bin
-
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-winpath() { local p=$1; echo "Z:${p//\//\\}"; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.sh" "$@"
+use_desktop
+require "$native_bin/demo_clip" "$bin/dsp_host.exe" "$bin/dsp_tesmar.dll"
 
 mkdir "$work/plugin"
 cp "$bin/dsp_tesmar.dll" "$work/plugin/"
@@ -28,12 +17,17 @@ cp "$bin/dsp_tesmar.dll" "$work/plugin/"
 printf '[dsp_tesmar]\r\ngui=0\r\nvbass_enable=0\r\n' >"$work/settings.ini"
 host() {
   cp "$work/settings.ini" "$work/plugin/plugin.ini"
-  "$root/cmake/wine-run.sh" "$bin/dsp_host.exe" "$@" --plugin "$(winpath "$work/plugin/dsp_tesmar.dll")"
+  wine_run "$bin/dsp_host.exe" "$@" --plugin "$(winpath "$work/plugin/dsp_tesmar.dll")"
 }
 gui_setting() { tr -d '\r' <"$work/plugin/plugin.ini" | sed -n 's/^gui=//p'; }
+gui_stored() { [ "$(gui_setting)" = 1 ]; }
 data_bytes() { echo $(($(stat -c %s "$1") - 44)); }
 
-"$native_bin/demo_clip" "$work/in.wav" --frames 220501
+# Long enough that the real-time run below is still playing when its quit
+# arrives, however slowly Wine starts.
+seconds=$((wine_start_bound + 30))
+frames=$((seconds * 44100 + 1))
+"$native_bin/demo_clip" "$work/in.wav" --frames $frames
 in=$(winpath "$work/in.wav")
 
 host process "$in" "$(winpath "$work/processed.wav")" --block-frames 1000 >/dev/null
@@ -46,9 +40,17 @@ else
 fi
 [ "$(gui_setting)" = "0" ] || fail "gui changed without configure: '$(gui_setting)'"
 
-# Real-time playback of 5 s: configure after a moment, quit soon after.
-{ sleep 2.5; echo configure; sleep 0.5; echo quit; } |
-  host play "$in" "$(winpath "$work/stopped.wav")" --realtime >/dev/null
+# Real-time playback: configure at once (read once the plug-in runs), quit once it
+# has shown the window and stored gui 1.
+mkfifo "$work/commands"
+host play "$in" "$(winpath "$work/stopped.wav")" --realtime <"$work/commands" >/dev/null &
+player=$!
+exec 3>"$work/commands"
+echo configure >&3
+wait_until $wine_start_bound gui_stored || fail "configure from stdin: gui is '$(gui_setting)' after ${wine_start_bound} s"
+echo quit >&3
+exec 3>&-
+wait $player
 status=$?
 if [ $status -ne 0 ] || [ ! -f "$work/stopped.wav" ]; then
   fail "play with configure and quit exited $status"
@@ -56,16 +58,14 @@ else
   stopped=$(data_bytes "$work/stopped.wav")
   if [ "$stopped" -lt "$(data_bytes "$work/processed.wav")" ] &&
      cmp -s -n "$stopped" <(tail -c +45 "$work/stopped.wav") <(tail -c +45 "$work/processed.wav"); then
-    pass "quit ends playback early: $((stopped / 4)) of 220501 frames, the start of the full output"
+    pass "quit ends playback early: $((stopped / 4)) of $frames frames, the start of the full output"
   else
     fail "quit: $stopped data bytes, not a shorter prefix of the full output"
   fi
-  if [ "$(gui_setting)" = "1" ]; then
+  if gui_stored; then
     pass "configure from stdin stored gui 1"
   else
     fail "configure from stdin: gui is '$(gui_setting)'"
   fi
 fi
-
-[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
-echo "all checks passed"
+finish

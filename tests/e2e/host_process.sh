@@ -8,20 +8,10 @@
 #   - an OUT that is the input, however spelt, is refused and the input kept.
 # Usage: host_process.sh BIN_DIR   (the 32-bit tree's bin folder)
 set -uo pipefail
-bin=$(cd "$1" && pwd)
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-native_bin=$(cd "$bin/../.." && pwd)/native/bin
-
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.sh" "$@"
 # One virtual display for every Wine start below.
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-winpath() { local p=$1; echo "Z:${p//\//\\}"; }
-host() { "$root/cmake/wine-run.sh" "$bin/dsp_host.exe" "$@" 2>"$work/stderr"; }
+use_desktop
+host() { wine_run "$bin/dsp_host.exe" "$@" 2>"$work/stderr"; }
 # Runs in which nobody moves a slider store back exactly the values they read.
 value_of() { sed -n "s/^$2=\([-0-9]*\)\r\{0,1\}$/\1/p" "$1"; }
 check_unchanged() {  # SETTINGS_COPIED_IN WHICH_RUNS
@@ -33,9 +23,7 @@ check_unchanged() {  # SETTINGS_COPIED_IN WHICH_RUNS
 }
 
 clip="$native_bin/demo_clip"
-[ -x "$clip" ] || { echo "FAIL: $clip is missing (build the native tree)"; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+require "$clip" "$bin/dsp_host.exe" "$bin/dsp_tesmar.dll"
 
 # The plug-in in a folder of its own, so its settings file is private to this test.
 mkdir "$work/plugin"
@@ -82,7 +70,7 @@ fi
 # round the last bit differently; the output stays within one step.
 printf '[dsp_tesmar]\r\nvbass_enable=1\r\nvbass_gain=80\r\nvbass_freq=40\r\nbass=60\r\n' >"$work/ebs.ini"
 cp "$work/ebs.ini" "$work/plugin/plugin.ini"
-if "$root/cmake/wine-run.sh" "$bin/dsp_host.exe" process "$in" "$(winpath "$work/ebs-host.wav")" \
+if wine_run "$bin/dsp_host.exe" process "$in" "$(winpath "$work/ebs-host.wav")" \
     --plugin "$plugin" 2>"$work/stderr" &&
   "$render" "$work/stereo.wav" "$work/ebs-rendered.wav" --settings "$work/ebs.ini" --ebs on &&
   difference=$(python3 "$root/tools/wav_difference.py" "$work/ebs-host.wav" "$work/ebs-rendered.wav" --max-lsb 1); then
@@ -189,5 +177,4 @@ else
   fail "an existing OUT that is not the input: $(head -1 "$work/stderr")"
 fi
 
-[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
-echo "all checks passed"
+finish

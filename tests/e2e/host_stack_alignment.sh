@@ -6,34 +6,27 @@
 # built with it runs clean, and so does the shipped DLL (the other end-to-end tests).
 # Usage: host_stack_alignment.sh BIN_DIR   (the 32-bit tree's bin folder)
 set -uo pipefail
-bin=$(cd "$1" && pwd)
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-native_bin=$(cd "$bin/../.." && pwd)/native/bin
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
-winpath() { local p=$1; echo "Z:${p//\//\\}"; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.sh" "$@"
+use_desktop
+require "$native_bin/demo_clip" "$bin/dsp_host.exe"
 "$native_bin/demo_clip" "$work/in.wav" --frames 4410 || exit 1
 
-failures=0
 for variant in realigned unaligned; do
   rc=0
-  "$root/cmake/wine-run.sh" "$bin/dsp_host.exe" process "$(winpath "$work/in.wav")" \
+  wine_run "$bin/dsp_host.exe" process "$(winpath "$work/in.wav")" \
     "$(winpath "$work/$variant.wav")" --plugin "$(winpath "$bin/stack_probe_$variant.dll")" \
     2>"$work/stderr" >/dev/null || rc=$?
   case $variant:$rc in
-    realigned:0) echo "ok: the realigned probe runs clean" ;;
+    realigned:0) pass "the realigned probe runs clean" ;;
     unaligned:4)
       if ls "$work"/unaligned.wav* >/dev/null 2>&1; then
-        echo "FAIL: the crash left an output file: $(ls "$work"/unaligned.wav*)"; failures=$((failures + 1))
+        fail "the crash left an output file: $(ls "$work"/unaligned.wav*)"
       elif grep -q "the plug-in crashed" "$work/stderr"; then
-        echo "ok: the probe without realignment crashes: $(head -1 "$work/stderr")"
+        pass "the probe without realignment crashes: $(head -1 "$work/stderr")"
       else
-        echo "FAIL: exit 4 without the crash line: $(cat "$work/stderr")"; failures=$((failures + 1))
+        fail "exit 4 without the crash line: $(cat "$work/stderr")"
       fi ;;
-    *) echo "FAIL: the $variant probe exited $rc: $(cat "$work/stderr")"; failures=$((failures + 1)) ;;
+    *) fail "the $variant probe exited $rc: $(cat "$work/stderr")" ;;
   esac
 done
-exit $failures
+finish

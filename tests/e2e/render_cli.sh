@@ -10,20 +10,12 @@
 #     leave no output file behind.
 # Usage: render_cli.sh BIN_DIR   (any tree's bin folder; the native tree is found beside it)
 set -uo pipefail
-bin=$(cd "$1" && pwd)
-native_bin=$bin
-[ -x "$native_bin/tesmar-render" ] || native_bin=$(cd "$bin/../.." && pwd)/native/bin
+source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.sh" "$@"
+[ -x "$bin/tesmar-render" ] && native_bin=$bin
 render=$native_bin/tesmar-render
 clip=$native_bin/demo_clip
-for tool in "$render" "$clip"; do
-  [ -x "$tool" ] || { echo "FAIL: $tool is missing (build the native tree)"; exit 1; }
-done
+require "$render" "$clip"
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 same() { cmp -s "$1" "$2"; }
 
 "$clip" "$work/in.wav" --frames 88201
@@ -139,5 +131,4 @@ expect_error "unwritable output folder" "$work/no/out.wav" "$work/in.wav" "$work
 expect_error "--response with WAV files" "--response" --response "$work/out.wav" "$work/in.wav" "$work/x.wav"
 expect_error "unwritable plot" "$work/no/plot.png" --response "$work/no/plot.png"
 
-[ $failures -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
-echo "all renderer checks passed"
+finish

@@ -53,7 +53,8 @@ DWORD WINAPI use_deep_stack(void*) {
 DWORD run_thread(LPTHREAD_START_ROUTINE function, void* argument) {
   HANDLE thread = CreateThread(nullptr, 1 << 20, function, argument, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   EXPECT_NE(thread, nullptr);
-  EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+  // A bound for a thread that never ends; a slow machine takes far less.
+  EXPECT_EQ(WaitForSingleObject(thread, 120000), WAIT_OBJECT_0);
   DWORD result = 0;
   GetExitCodeThread(thread, &result);
   CloseHandle(thread);

@@ -21,13 +21,14 @@ class AboutWindowTest : public MainWindowTest {
     EXPECT_EQ(about_surface, nullptr);
     MainWindowTest::TearDown();
   }
-  // Delivers what is queued, as the host's message loop would.
-  void pump(DWORD milliseconds) {
-    const DWORD end = GetTickCount() + milliseconds;
-    while (GetTickCount() < end && IsWindowVisible(about)) {
+  // Delivers what is queued, as the host's message loop would, until the about
+  // window is hidden; the bound only matters when it never is.
+  void pump_until_hidden() {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 120000 && IsWindowVisible(about)) {
       MSG msg;
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-      Sleep(10);
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
     }
   }
   HWND about = nullptr;
@@ -67,7 +68,7 @@ TEST_F(AboutWindowTest, TheNextPressAnywhereHidesIt) {
   input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
   input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
   SendInput(2, input, sizeof(INPUT));
-  pump(3000);
+  pump_until_hidden();
   EXPECT_FALSE(IsWindowVisible(about));
   EXPECT_EQ(bass_freq.position, position) << "the press must not reach the slider";
   EXPECT_EQ(capture_slider, nullptr);
