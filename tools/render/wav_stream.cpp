@@ -65,6 +65,10 @@ long WavReader::read(int* samples, long frames) {
   return static_cast<long>(sf_readf_int(file_, samples, frames));
 }
 
+long WavReader::read(float* samples, long frames) {
+  return static_cast<long>(sf_readf_float(file_, samples, frames));
+}
+
 WavWriter::~WavWriter() {
   if (file_) {
     sf_close(file_);
@@ -93,6 +97,10 @@ bool WavWriter::write(const short* samples, long frames) {
 
 bool WavWriter::write(const int* samples, long frames) {
   return sf_writef_int(file_, samples, frames) == frames;
+}
+
+bool WavWriter::write(const float* samples, long frames) {
+  return sf_writef_float(file_, samples, frames) == frames;
 }
 
 bool WavWriter::commit(std::string& error) {
