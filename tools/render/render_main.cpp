@@ -4,7 +4,8 @@
 //   tesmar-render --response OUT.png [--settings plugin.ini] [--set KEY=PERCENT]...
 // Parameters are set from the settings keys and their defaults exactly as the
 // plug-in's window sets them when it is created. --float runs the float path
-// that the Linux plug-ins use on stereo input and writes 32-bit float samples.
+// that the Linux plug-ins use on stereo input (PCM, or float samples) and writes
+// 32-bit float samples.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -189,6 +190,7 @@ int render_file(const Options& o, Instance& instance) {
   std::string error;
   if (!in.open(in_path, error)) return fail(in_path, error);
   if (o.float_path && in.format().channels != 2) return fail(in_path, "--float takes stereo input");
+  if (!o.float_path && in.format().floating) return fail(in_path, "float samples need --float");
   WavFormat out_format = in.format();
   if (o.float_path) out_format.sf_format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
   WavWriter out;

@@ -43,8 +43,9 @@ bool WavReader::open(const std::string& path, std::string& error) {
     return false;
   }
   format_.bits = bits_of(info.format);
-  if (format_.bits == 0) {
-    error = "not PCM samples (8, 16, 24 or 32 bits)";
+  format_.floating = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT;
+  if (format_.bits == 0 && !format_.floating) {
+    error = "not PCM samples (8, 16, 24 or 32 bits) nor 32-bit float";
     return false;
   }
   if (info.channels < 1) {

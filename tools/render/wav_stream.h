@@ -7,7 +7,8 @@
 #include <vector>
 
 struct WavFormat {
-  int bits = 0;      // 8, 16, 24 or 32
+  int bits = 0;      // 8, 16, 24 or 32; 0 for float samples
+  bool floating = false;  // 32-bit float samples
   int channels = 0;
   int rate = 0;
   int sf_format = 0;  // container and encoding, reused for the output unless replaced
@@ -16,7 +17,7 @@ struct WavFormat {
 class WavReader {
  public:
   ~WavReader();
-  // False with `error` set when the file is missing or not a PCM WAV.
+  // False with `error` set when the file is missing or not a PCM or float WAV.
   bool open(const std::string& path, std::string& error);
   const WavFormat& format() const { return format_; }
   // Reads up to `frames` frames; returns the number read (0 at the end).
