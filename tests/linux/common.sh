@@ -2,8 +2,10 @@
 #   source common.sh BUILD_DIR   (the native tree)
 # Gives: $build, $render (tesmar-render), $clip (demo_clip), $samples
 # (wav_samples.py), a scratch folder $work, pass/fail counting, and `host`,
-# which runs a host program with the sanitizer runtime preloaded when the
-# plug-ins were built with one (TESMAR_HOST_PRELOAD).
+# which runs a host program, with the sanitizer runtime preloaded when the
+# plug-ins were built with one (TESMAR_HOST_PRELOAD), and counts a failure
+# with the program's messages when it does not exit 0 (a sanitizer's report
+# makes it exit non-zero). Its output is left in $work/host.out.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -31,7 +33,16 @@ finish() {
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-host() { LD_PRELOAD=${TESMAR_HOST_PRELOAD:-} "$@"; }
+host() {
+  local status
+  LD_PRELOAD=${TESMAR_HOST_PRELOAD:-} "$@" >"$work/host.out" 2>&1
+  status=$?
+  if [ $status -ne 0 ]; then
+    fail "$1 exited with $status"
+    tail -n 40 "$work/host.out"
+  fi
+  return $status
+}
 export LV2_PATH=$build/lv2 LADSPA_PATH=$build/ladspa
 
 # The window's default percentages, as the settings file has them.

@@ -12,7 +12,8 @@
 source "$(dirname "$0")/common.sh" "$1"
 
 # --- description --------------------------------------------------------------------
-analysis=$(host analyseplugin "$ladspa_library" 2>&1)
+host analyseplugin "$ladspa_library"
+analysis=$(cat "$work/host.out")
 expected='"Bass Freq" input, control, 0 to 100, default 75, integer
 "Bass Gain" input, control, 0 to 100, default 25, integer
 "Treb Freq" input, control, 0 to 100, default 0, integer
@@ -33,8 +34,10 @@ settings=(--set bass=60 --set treb=70 --set vbass_freq=40 --set vbass_gain=80)
 controls=(83 60 0 70 70 40 80 1)  # the sliders in number order, then EBS
 "$render" "$work/in.wav" "$work/render.wav" --float "${settings[@]}" --ebs on
 
-# applyplugin reads and writes 16 bits: it rounds the float output down.
-host applyplugin "$work/in.wav" "$work/applyplugin.wav" "$ladspa_library" tesmar "${controls[@]}" >/dev/null 2>&1
+# applyplugin reads and writes 16 bits: it rounds the float output down. It
+# leaks its own buffers, so the leak check is left to the other hosts here.
+ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 \
+  host applyplugin "$work/in.wav" "$work/applyplugin.wav" "$ladspa_library" tesmar "${controls[@]}"
 check "applyplugin writes tesmar-render's float output rounded down to 16 bits" \
   $samples floors "$work/applyplugin.wav" "$work/render.wav"
 

@@ -17,7 +17,8 @@ ffmpeg_uri='urn\\:tesmar\\:dsp'  # colons escaped for the filter graph
 # --- description --------------------------------------------------------------
 validation=$(lv2_validate "$bundle"/*.ttl 2>&1)
 check "lv2_validate finds no error" grep -q "Found 0 errors" <<<"$validation"
-info=$(host lv2info "$uri" 2>&1)
+host lv2info "$uri"
+info=$(cat "$work/host.out")
 check "lv2info: hard real-time capable, no required feature" \
   bash -c 'grep -q "Optional Features: .*hardRTCapable" <<<"$1" && ! grep -q "Required Features" <<<"$1"' _ "$info"
 keys=(bass_freq bass treb_freq treb preamp vbass_freq vbass_gain)
@@ -42,11 +43,11 @@ sox -D "$work/in.wav" -e floating-point -b 32 "$work/in-float.wav"
   --set vbass_gain=80 --ebs off
 
 # lv2apply writes the input's own sample format: give it float samples.
-host lv2apply -i "$work/in-float.wav" -o "$work/lv2apply.wav" "$uri" >/dev/null 2>&1
+host lv2apply -i "$work/in-float.wav" -o "$work/lv2apply.wav" "$uri"
 check "lv2apply with the default controls equals tesmar-render --float" \
   $samples same "$work/lv2apply.wav" "$work/defaults.wav"
 host lv2apply -i "$work/in-float.wav" -o "$work/lv2apply-custom.wav" -c bass 60 -c treb 70 -c vbass_freq 40 \
-  -c vbass_gain 80 -c vbass_enable 0 "$uri" >/dev/null 2>&1
+  -c vbass_gain 80 -c vbass_enable 0 "$uri"
 check "lv2apply with other controls equals tesmar-render --float with the same settings" \
   $samples same "$work/lv2apply-custom.wav" "$work/custom.wav"
 
