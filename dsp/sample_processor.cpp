@@ -7,6 +7,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "dsp/phase_cosine.h"
+
 #ifndef __SSE2__
 #error "the audio path is written for SSE2 double arithmetic"
 #endif
@@ -24,6 +26,7 @@ constexpr double bass_limit_factor = 0.0375;
 constexpr double treble_ceiling = 3.0;
 constexpr double treble_divisor = 18.0;
 constexpr double level_divisor = 1.6666666666666667;
+constexpr double level_factor = 0.6;  // nearly 1 / level_divisor
 constexpr double level_decay = 0.000001;
 constexpr double bass_weight_with_ebs = 0.5;
 constexpr double phase_wrap = 6.28318;
@@ -95,11 +98,35 @@ void store(const Registers& r, ProcessorState& s) {
   s.vbass_osc = r.osc;
 }
 
+// The oscillator's coming phases and their cosines, computed ahead: the
+// phases follow from the phase and the step alone, so their cosines need not
+// wait in each frame's chain, and two lanes share each polynomial.
+struct OscillatorRun {
+  static constexpr int length = 64;
+  double phases[length + 1];  // phases[used] is the oscillator's phase
+  double cosines[length];
+  int used = 0, filled = 0;
+
+  // The next `wanted` steps (at most a run, rounded up to pairs).
+  void fill(double phase, double step, int wanted) {
+    const int n = wanted < length ? (wanted + 1) & ~1 : length;
+    phases[0] = phase;
+    for (int j = 0; j < n; ++j) {
+      double next = phases[j] + step;
+      if (next >= phase_wrap) next -= phase_wrap;
+      phases[j + 1] = next;
+    }
+    for (int j = 0; j < n; j += 2) _mm_storeu_pd(cosines + j, phase_cosine_pair(_mm_loadu_pd(phases + j)));
+    used = 0;
+    filled = n;
+  }
+};
+
 // The cosine is of the phase before the step; one step per frame.
-inline void advance_oscillator(Registers& r, double step) {
-  r.osc = std::cos(r.phase);
-  r.phase += step;
-  if (r.phase >= phase_wrap) r.phase -= phase_wrap;
+inline void advance_oscillator(Registers& r, OscillatorRun& run, double step, int frames_left) {
+  if (run.used == run.filled) run.fill(r.phase, step, frames_left);
+  r.osc = run.cosines[run.used];
+  r.phase = run.phases[++run.used];
 }
 
 // Both cascades for one input sample. Returns the last stages (bass, treble);
@@ -142,8 +169,18 @@ inline void advance_oscillator(Registers& r, double step) {
 
   Pair y;
   if (ebs_on) {
-    const Pair target = _mm_div_pd(b, both(level_divisor));
-    r.level = select(_mm_cmpgt_pd(r.level, target), _mm_sub_pd(r.level, both(level_decay)), target);
+    // The level falls while it lies above its target b / 1.6666666666666667,
+    // and takes the target otherwise. Mostly it lies well above: b × 0.6 is
+    // within two units in the last place of the target, so a level beyond
+    // that product by a wider margin decides without the division.
+    const Pair near_target = _mm_mul_pd(b, both(level_factor));
+    const Pair margin = _mm_add_pd(_mm_mul_pd(_mm_andnot_pd(both(-0.0), near_target), both(0x1p-50)), both(DBL_MIN));
+    if (_mm_movemask_pd(_mm_cmpgt_pd(r.level, _mm_add_pd(near_target, margin))) == 3) {
+      r.level = _mm_sub_pd(r.level, both(level_decay));
+    } else {
+      const Pair target = _mm_div_pd(b, both(level_divisor));
+      r.level = select(_mm_cmpgt_pd(r.level, target), _mm_sub_pd(r.level, both(level_decay)), target);
+    }
     y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(r.level, both(r.osc)), p.vbass_gain),
                               _mm_mul_pd(b, both(bass_weight_with_ebs))),
                    treble);
@@ -275,7 +312,7 @@ int skip_settled_silence(Registers& r, const BlockParameters& p, const std::atom
       stepped = true;
     }
   }
-  if (stepped) r.osc = std::cos(phase_before_step);
+  if (stepped) r.osc = phase_cosine(phase_before_step);
   silent_frames_skipped.fetch_add(static_cast<unsigned long long>(i - first), std::memory_order_relaxed);
   return i;
 }
@@ -310,11 +347,12 @@ void process(const ToneParameters& parameters, ProcessorState& state, const Fram
   Registers r = load(state);
   int i = 0;
   if (frames.silent(0)) i = skip_settled_silence(r, p, parameters.vbass_enable, frames, 0, frame_count);
+  OscillatorRun run;
   for (; i < frame_count; ++i) {
     double u1, u0;
     frames.read(i, u1, u0);
     const bool ebs_on = parameters.vbass_enable.load(relaxed) != 0;
-    if (ebs_on) advance_oscillator(r, p.vbass_phase_step);
+    if (ebs_on) advance_oscillator(r, run, p.vbass_phase_step, frame_count - i);
     frames.write(i, run_frame(r, p, u1, u0, ebs_on));
   }
   flush_treble_tail(r);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cmath>
 
+#include "dsp/phase_cosine.h"
 #include "dsp/sample_processor.h"
 #include "dsp/tone_parameters.h"
 
@@ -39,7 +40,7 @@ class ReferenceProcessor {
     const double g = p.preamp * 10.0;
     const bool ebs = p.vbass_enable != 0;
     if (ebs) {
-      state.vbass_osc = std::cos(state.vbass_phase);
+      state.vbass_osc = phase_cosine(state.vbass_phase);
       state.vbass_phase += p.vbass_phase_step;
       if (state.vbass_phase >= 6.28318) state.vbass_phase -= 6.28318;
     }

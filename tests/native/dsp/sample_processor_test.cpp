@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "dsp/phase_cosine.h"
 #include "processor_fixture.h"
 
 namespace {
@@ -127,7 +128,7 @@ TEST_F(SampleProcessor, PhaseWrapsByExactlyTheWrapConstant) {
     std::vector<short> s = constant(1, 0);
     process(s);
     EXPECT_EQ(state.vbass_phase, c.after);
-    EXPECT_EQ(state.vbass_osc, std::cos(c.start));
+    EXPECT_EQ(state.vbass_osc, phase_cosine(c.start));
   }
 }
 
