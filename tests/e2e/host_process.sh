@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # dsp_host process end to end with the real DLL under Wine:
-#   - 16-bit stereo output is bit-identical to the native renderer's (EBS off), and
+#   - 16-bit stereo output is bit-identical to the native renderer's (EBS off and on), and
 #     the same whatever the block size;
 #   - formats the plug-in does not process come back byte for byte;
 #   - bad usage and bad input exit 2, an unusable plug-in exits 1, and neither
