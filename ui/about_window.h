@@ -7,8 +7,9 @@
 #include "surfaces/lice_sys_bitmap.h"
 #include "ui/window_layout.h"
 
-// Set by the window's creation and by init; never cleared.
+// Set by the window's creation; the handle outlives the window.
 extern HWND about_window;
+// Made by the window's creation, released and cleared by its destruction.
 extern LICE_SysBitmap* about_surface;
 extern LICE_MemBitmap* about_image;
 

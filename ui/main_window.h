@@ -8,8 +8,10 @@
 #include "ui/slider.h"
 #include "ui/window_layout.h"
 
-// Set by the window's creation and by init; never cleared.
+// Set by the window's creation; the handle outlives the window, and the
+// plug-in's lifecycle tells whether it is live.
 extern HWND main_window;
+// Made by the window's creation, released and cleared by its destruction.
 extern LICE_SysBitmap* back_buffer;
 extern ControlList* control_list;
 // Each slider by parameter number - 1; the settings writer reads positions through them.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dsp/tone_parameters.h"
@@ -18,10 +19,20 @@
 namespace {
 using Lines = std::vector<std::string>;
 std::vector<HWND> destroyed;
+WNDPROC original_procs[2];
 
-LRESULT CALLBACK record_destruction(int code, WPARAM wparam, LPARAM lparam) {
-  if (code == HCBT_DESTROYWND) destroyed.push_back(reinterpret_cast<HWND>(wparam));
-  return CallNextHookEx(nullptr, code, wparam, lparam);
+// Stands in front of each window's own procedure, on the thread that owns the
+// windows, and notes the order in which they are destroyed.
+template <int slot>
+LRESULT CALLBACK record_destruction(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_DESTROY) destroyed.push_back(window);
+  return CallWindowProcW(original_procs[slot], window, message, wparam, lparam);
+}
+
+template <int slot>
+void watch_destruction(HWND window) {
+  original_procs[slot] = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&record_destruction<slot>)));
 }
 
 RECT window_rect(HWND window) {
@@ -118,15 +129,10 @@ TEST_F(LifecycleTest, QuitDestroysTheAboutWindowFirstAndSavesTenKeysWithoutGui) 
   const HWND about = about_window;
 
   destroyed.clear();
-  HHOOK hook = SetWindowsHookExW(WH_CBT, record_destruction, nullptr, GetCurrentThreadId());
+  watch_destruction<0>(main);
+  watch_destruction<1>(about);
   quit_module(&module);
-  UnhookWindowsHookEx(hook);
-
-  std::vector<HWND> ours;  // the system may destroy helper windows of its own
-  for (HWND w : destroyed) {
-    if (w == about || w == main) ours.push_back(w);
-  }
-  EXPECT_EQ(ours, (std::vector<HWND>{about, main}));
+  EXPECT_EQ(destroyed, (std::vector<HWND>{about, main}));
   EXPECT_FALSE(IsWindow(main));
   EXPECT_FALSE(IsWindow(about));
   EXPECT_EQ(lines(), (Lines{"gui=7", "bass=25", "treb=47", "preamp=70", "bass_freq=83",
@@ -224,4 +230,76 @@ TEST_F(LifecycleTest, AMovedSliderIsStableFromItsFirstSave) {
     quit_module(&module);
     EXPECT_EQ(text(), saved) << "run " << run;
   }
+}
+
+// Hosts call the module from whatever threads they have. The windows live on a
+// thread of the plug-in's own, so a moved slider and a moved window are saved
+// and no window is left, however init and quit are spread.
+class HostThreadsTest : public LifecycleTest {
+ protected:
+  // Moves the bass-gain knob to 92 (stored as 82) and the window to (60, 30),
+  // by messages that only the window's own thread can act on.
+  void move_things() {
+    const int y = slider_top[1] + 5;
+    const int x = slider_left + 92 + knob_width / 2;
+    PostMessageW(main_window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(main_window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    SetWindowPos(main_window, nullptr, 60, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_TRUE(wait_for([] { return sliders[1] && sliders[1]->position == 92; }))
+        << "the window never answered the posted click";
+  }
+  static bool wait_for(bool (*condition)()) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 60000; Sleep(5)) {
+      if (condition()) return true;
+    }
+    return false;
+  }
+  void expect_saved_and_gone(HWND main, HWND about) {
+    EXPECT_FALSE(IsWindow(main));
+    EXPECT_FALSE(IsWindow(about));
+    EXPECT_EQ(stored("bass"), "82");
+    EXPECT_EQ(stored("x"), "60");
+    EXPECT_EQ(stored("y"), "30");
+  }
+};
+
+TEST_F(HostThreadsTest, QuitFromAnotherThreadWhileTheInitThreadWaitsUnpumped) {
+  // The parent belongs to this thread, which then blocks on the quitting thread.
+  HWND parent = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                                nullptr, nullptr, nullptr, nullptr);
+  module.parent_window = parent;
+  init_module(&module);
+  move_things();
+  const HWND main = main_window, about = about_window;
+  std::thread([&] { quit_module(&module); }).join();
+  expect_saved_and_gone(main, about);
+  DestroyWindow(parent);
+}
+
+TEST_F(HostThreadsTest, InitThreadEndsBeforeQuit) {
+  std::thread([&] { init_module(&module); }).join();
+  ASSERT_TRUE(IsWindow(main_window));
+  move_things();
+  const HWND main = main_window, about = about_window;
+  quit_module(&module);
+  expect_saved_and_gone(main, about);
+}
+
+TEST_F(HostThreadsTest, SecondInitShowsTheSameWindowAndQuitLeavesNone) {
+  init_module(&module);
+  const HWND main = main_window, about = about_window;
+  ShowWindow(main_window, SW_HIDE);
+  init_module(&module);
+  EXPECT_EQ(main_window, main);
+  EXPECT_TRUE(IsWindowVisible(main));
+  move_things();
+  quit_module(&module);
+  expect_saved_and_gone(main, about);
+}
+
+TEST_F(HostThreadsTest, ConfigureBeforeInitDoesNothing) {
+  configure_module(&module);
+  EXPECT_EQ(GetFileAttributesA(ini.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing written";
+  init_module(&module);
+  EXPECT_TRUE(IsWindowVisible(main_window));
 }
