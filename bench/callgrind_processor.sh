@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Instructions, branches and simulated mispredicted branches per frame inside
-# modify_samples (its cosine included), counted by callgrind: repeatable on a
+# process_samples (its cosine included), counted by callgrind: repeatable on a
 # noisy machine where timings are not. The silence rows count the second half
 # of a run whose first half is loud noise: the tail after the music stops.
 #   bench/callgrind_processor.sh [BUILD_DIR]   (default build/native)
@@ -18,7 +18,7 @@ count() {  # count EBS [silent] -> "frames Ir Bc Bcm Bi Bim"
   local frames
   frames=$("$driver" "$1" $seconds ${2:-} | awk '{print $1}')
   valgrind --tool=callgrind --branch-sim=yes --callgrind-out-file="$work/out" \
-    --toggle-collect='modify_samples*' "$driver" "$1" $seconds ${2:-} >/dev/null 2>&1
+    --toggle-collect='process_samples*' "$driver" "$1" $seconds ${2:-} >/dev/null 2>&1
   echo "$frames $(awk '/^totals:/ {print $2, $3, $4, $5, $6}' "$work/out")"
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # How far the shipped 32-bit DLL, run by dsp_host process under Wine, is from the
-# native tesmar-render on a minute of the demo music, with EBS off and on. With EBS
-# on the oscillator's cosine comes from each platform's C library.
+# native tesmar-render on a minute of the demo music, with EBS off and on (the
+# oscillator's cosine is the processor's own, so both should be identical).
 #   bench/host_vs_render.sh [BUILD_DIR]   (default build)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

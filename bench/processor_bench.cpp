@@ -1,5 +1,5 @@
-// The audio path per frame: EBS off and on, three block sizes, and the cost of
-// a silence tail against loud material.
+// The audio path per frame: EBS off and on, three block sizes, 16-bit and
+// float samples, and the cost of a silence tail against loud material.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -12,11 +12,17 @@
 
 namespace {
 
-void use_default_settings(int ebs) {
-  for (int number = 1; number <= 7; ++number)
-    set_tone_parameter(number, slider_settings[number - 1].default_percent);
-  tone_parameters.vbass_enable = ebs;
-}
+// One instance with the default settings, from the zero state.
+struct Instance {
+  ToneParameters parameters{};
+  ProcessorState state{};
+  explicit Instance(int ebs) {
+    ToneSettings settings = default_tone_settings();
+    settings.vbass_enable = ebs;
+    apply_tone_settings(parameters, settings);
+  }
+  void process(short* samples, int frames) { process_samples(parameters, state, samples, frames, 16, 2); }
+};
 
 std::vector<short> noise(int frames) {
   std::mt19937 rng(7);
@@ -31,14 +37,12 @@ std::vector<short> noise(int frames) {
 void BM_Process(benchmark::State& state) {
   const int ebs = static_cast<int>(state.range(0));
   const int block = static_cast<int>(state.range(1));
-  use_default_settings(ebs);
-  std::memset(&processor_state, 0, sizeof processor_state);
+  Instance instance(ebs);
   const int frames = 1 << 16;
   const std::vector<short> source = noise(frames);
   std::vector<short> work = source;
   for (auto _ : state) {
-    for (int start = 0; start + block <= frames; start += block)
-      modify_samples(nullptr, work.data() + 2 * start, block, 16, 2, 44100);
+    for (int start = 0; start + block <= frames; start += block) instance.process(work.data() + 2 * start, block);
     benchmark::DoNotOptimize(work.data());
     state.PauseTiming();
     work = source;
@@ -51,27 +55,51 @@ void BM_Process(benchmark::State& state) {
 }
 BENCHMARK(BM_Process)->ArgNames({"ebs", "block"})->ArgsProduct({{0, 1}, {64, 576, 8192}});
 
+// The same noise as float channels, as the Linux plug-ins get it, processed in
+// place like a host's buffers.
+void BM_ProcessFloat(benchmark::State& state) {
+  const int ebs = static_cast<int>(state.range(0));
+  const int block = static_cast<int>(state.range(1));
+  Instance instance(ebs);
+  const int frames = 1 << 16;
+  const std::vector<short> source = noise(frames);
+  std::vector<float> left(frames), right(frames);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < frames; ++i) {
+      left[i] = source[2 * i] / 32768.0f;
+      right[i] = source[2 * i + 1] / 32768.0f;
+    }
+    state.ResumeTiming();
+    for (int start = 0; start + block <= frames; start += block)
+      process_float(instance.parameters, instance.state, &left[start], &right[start], &left[start],
+                    &right[start], block);
+    benchmark::DoNotOptimize(left.data());
+    benchmark::DoNotOptimize(right.data());
+  }
+  const double processed = static_cast<double>(state.iterations()) * (frames / block * block);
+  state.counters["ns_per_frame"] = benchmark::Counter(
+      processed * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ProcessFloat)->ArgNames({"ebs", "block"})->ArgsProduct({{0, 1}, {64, 576, 8192}});
+
 // After ten seconds of loud noise, the cost of silence (arg 1) against more
 // loud noise (arg 0), in blocks of 576.
 void BM_SilenceTail(benchmark::State& state) {
   const bool silent = state.range(1) != 0;
-  use_default_settings(static_cast<int>(state.range(0)));
-  std::memset(&processor_state, 0, sizeof processor_state);
+  Instance instance(static_cast<int>(state.range(0)));
   std::vector<short> loud = noise(441000);
-  for (int start = 0; start + 576 <= 441000; start += 576)
-    modify_samples(nullptr, loud.data() + 2 * start, 576, 16, 2, 44100);
+  for (int start = 0; start + 576 <= 441000; start += 576) instance.process(loud.data() + 2 * start, 576);
   // Two seconds in: past the first second, in which the filters settle.
   std::vector<short> tail = silent ? std::vector<short>(2 * 88200, 0) : noise(88200);
   const std::vector<short> source = tail;
-  for (int start = 0; start + 576 <= 88200; start += 576)
-    modify_samples(nullptr, tail.data() + 2 * start, 576, 16, 2, 44100);
+  for (int start = 0; start + 576 <= 88200; start += 576) instance.process(tail.data() + 2 * start, 576);
   const int frames = 576 * 64;
   for (auto _ : state) {
     state.PauseTiming();
     std::memcpy(tail.data(), source.data(), 2 * sizeof(short) * frames);
     state.ResumeTiming();
-    for (int start = 0; start < frames; start += 576)
-      modify_samples(nullptr, tail.data() + 2 * start, 576, 16, 2, 44100);
+    for (int start = 0; start < frames; start += 576) instance.process(tail.data() + 2 * start, 576);
     benchmark::DoNotOptimize(tail.data());
   }
   const double processed = static_cast<double>(state.iterations()) * frames;

@@ -17,9 +17,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: processor_driver EBS SECONDS [silent]\n");
     return 2;
   }
-  for (int number = 1; number <= 7; ++number)
-    set_tone_parameter(number, slider_settings[number - 1].default_percent);
-  tone_parameters.vbass_enable = std::atoi(argv[1]);
+  ToneSettings settings = default_tone_settings();
+  settings.vbass_enable = std::atoi(argv[1]);
+  ToneParameters parameters{};
+  apply_tone_settings(parameters, settings);
+  ProcessorState state{};
   const int frames = std::atoi(argv[2]) * 44100 / 576 * 576;
   const bool silent_tail = argc > 3 && std::strcmp(argv[3], "silent") == 0;
   std::mt19937 rng(3);
@@ -28,7 +30,7 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < samples.size(); ++i)
     samples[i] = silent_tail && i >= samples.size() / 2 ? 0 : static_cast<short>(dist(rng));
   for (int start = 0; start < frames; start += 576)
-    modify_samples(nullptr, samples.data() + 2 * start, 576, 16, 2, 44100);
+    process_samples(parameters, state, samples.data() + 2 * start, 576, 16, 2);
   long long sum = 0;
   for (short s : samples) sum += s;
   std::printf("%d frames, checksum %lld\n", frames, sum);

@@ -7,14 +7,14 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "dsp/tone_parameters.h"
+#include "dsp/phase_cosine.h"
 
 #ifndef __SSE2__
 #error "the audio path is written for SSE2 double arithmetic"
 #endif
 
 ProcessorState processor_state;
-unsigned long long silent_frames_skipped;
+std::atomic<unsigned long long> silent_frames_skipped{0};
 
 namespace {
 constexpr double input_scale = 1.0 / 32768.0;
@@ -26,10 +26,13 @@ constexpr double bass_limit_factor = 0.0375;
 constexpr double treble_ceiling = 3.0;
 constexpr double treble_divisor = 18.0;
 constexpr double level_divisor = 1.6666666666666667;
+constexpr double level_factor = 0.6;  // nearly 1 / level_divisor
 constexpr double level_decay = 0.000001;
 constexpr double bass_weight_with_ebs = 0.5;
 constexpr double phase_wrap = 6.28318;
 constexpr double preamp_factor = 10.0;
+// Round to nearest, no flushing of subnormals, every exception masked.
+constexpr unsigned default_sse_mode = 0x1f80;
 
 // Two doubles side by side. Every lane operation is the same IEEE operation
 // the scalar formula performs, so pairing changes no result bit:
@@ -95,11 +98,35 @@ void store(const Registers& r, ProcessorState& s) {
   s.vbass_osc = r.osc;
 }
 
+// The oscillator's coming phases and their cosines, computed ahead: the
+// phases follow from the phase and the step alone, so their cosines need not
+// wait in each frame's chain, and two lanes share each polynomial.
+struct OscillatorRun {
+  static constexpr int length = 64;
+  double phases[length + 1];  // phases[used] is the oscillator's phase
+  double cosines[length];
+  int used = 0, filled = 0;
+
+  // The next `wanted` steps (at most a run, rounded up to pairs).
+  void fill(double phase, double step, int wanted) {
+    const int n = wanted < length ? (wanted + 1) & ~1 : length;
+    phases[0] = phase;
+    for (int j = 0; j < n; ++j) {
+      double next = phases[j] + step;
+      if (next >= phase_wrap) next -= phase_wrap;
+      phases[j + 1] = next;
+    }
+    for (int j = 0; j < n; j += 2) _mm_storeu_pd(cosines + j, phase_cosine_pair(_mm_loadu_pd(phases + j)));
+    used = 0;
+    filled = n;
+  }
+};
+
 // The cosine is of the phase before the step; one step per frame.
-inline void advance_oscillator(Registers& r, double step) {
-  r.osc = std::cos(r.phase);
-  r.phase += step;
-  if (r.phase >= phase_wrap) r.phase -= phase_wrap;
+inline void advance_oscillator(Registers& r, OscillatorRun& run, double step, int frames_left) {
+  if (run.used == run.filled) run.fill(r.phase, step, frames_left);
+  r.osc = run.cosines[run.used];
+  r.phase = run.phases[++run.used];
 }
 
 // Both cascades for one input sample. Returns the last stages (bass, treble);
@@ -118,9 +145,9 @@ inline void advance_oscillator(Registers& r, double step) {
 }
 
 // One frame: the first pass takes index 1 and writes index 0, the second pass
-// takes index 0 and writes index 1. Returns the two converted outputs as the
-// low 32 bits of an integer register pair, ready to store.
-[[gnu::always_inline]] inline __m128i run_frame(Registers& r, const BlockParameters& p, double u1, double u0,
+// takes index 0 and writes index 1. Returns the two outputs, clamped but not
+// yet converted (lane 0 for index 0).
+[[gnu::always_inline]] inline Pair run_frame(Registers& r, const BlockParameters& p, double u1, double u0,
                          bool ebs_on) {
   double delay_first, delay_second;
   const Pair last_first = run_cascades(r, p.coefficients, u1, delay_first);
@@ -142,8 +169,18 @@ inline void advance_oscillator(Registers& r, double step) {
 
   Pair y;
   if (ebs_on) {
-    const Pair target = _mm_div_pd(b, both(level_divisor));
-    r.level = select(_mm_cmpgt_pd(r.level, target), _mm_sub_pd(r.level, both(level_decay)), target);
+    // The level falls while it lies above its target b / 1.6666666666666667,
+    // and takes the target otherwise. Mostly it lies well above: b × 0.6 is
+    // within two units in the last place of the target, so a level beyond
+    // that product by a wider margin decides without the division.
+    const Pair near_target = _mm_mul_pd(b, both(level_factor));
+    const Pair margin = _mm_add_pd(_mm_mul_pd(_mm_andnot_pd(both(-0.0), near_target), both(0x1p-50)), both(DBL_MIN));
+    if (_mm_movemask_pd(_mm_cmpgt_pd(r.level, _mm_add_pd(near_target, margin))) == 3) {
+      r.level = _mm_sub_pd(r.level, both(level_decay));
+    } else {
+      const Pair target = _mm_div_pd(b, both(level_divisor));
+      r.level = select(_mm_cmpgt_pd(r.level, target), _mm_sub_pd(r.level, both(level_decay)), target);
+    }
     y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(r.level, both(r.osc)), p.vbass_gain),
                               _mm_mul_pd(b, both(bass_weight_with_ebs))),
                    treble);
@@ -151,20 +188,68 @@ inline void advance_oscillator(Registers& r, double step) {
     y = _mm_add_pd(b, treble);
   }
 
-  // G × y × 32767 (the product is commutative bit for bit), truncated toward
-  // zero and clamped; clamping first keeps values beyond the int range at the
-  // bound of their sign.
+  // G × y × 32767 (the product is commutative bit for bit), clamped to the
+  // 16-bit range before any conversion, so values beyond the int range stay at
+  // the bound of their sign (a not-a-number gives the lower bound).
   Pair out = _mm_mul_pd(_mm_mul_pd(p.gain, y), both(output_scale));
   out = _mm_max_pd(out, both(-32768.0));
-  out = _mm_min_pd(out, both(32767.0));
-  const __m128i whole = _mm_cvttpd_epi32(out);
-  return _mm_packs_epi32(whole, whole);
+  return _mm_min_pd(out, both(32767.0));
 }
 
-inline void store_frame(short* frame, __m128i packed) {
-  const int bits = _mm_cvtsi128_si32(packed);
-  std::memcpy(frame, &bits, sizeof bits);
-}
+// 16-bit interleaved stereo, rewritten in place: index 0 left, index 1 right.
+struct ShortFrames {
+  short* samples;
+
+  void read(int i, double& u1, double& u0) const {
+    u1 = samples[2 * i + 1] * input_scale;
+    u0 = samples[2 * i] * input_scale;
+  }
+  bool silent(int i) const { return samples[2 * i] == 0 && samples[2 * i + 1] == 0; }
+  // Truncated toward zero.
+  static __m128i convert(Pair out) {
+    const __m128i whole = _mm_cvttpd_epi32(out);
+    return _mm_packs_epi32(whole, whole);
+  }
+  static bool writes_zero(Pair out) { return _mm_cvtsi128_si32(convert(out)) == 0; }
+  void write(int i, Pair out) const {
+    const int bits = _mm_cvtsi128_si32(convert(out));
+    std::memcpy(samples + 2 * i, &bits, sizeof bits);
+  }
+  void write_silence(int) const {}  // already zero in place
+};
+
+// Float channels in −1…1: a sample takes the place of the scaled 16-bit one,
+// and the output is the value the 16-bit path would truncate, over 32768.
+// Outputs may be the inputs' own buffers: each frame is read before it is written.
+struct FloatFrames {
+  const float* in_left;
+  const float* in_right;
+  float* out_left;
+  float* out_right;
+
+  // A sample that is not finite counts as silence: one would otherwise stay
+  // in the filters for good and hold the output at its lower bound.
+  static double finite_or_zero(float x) { return x - x == 0.0f ? x : 0.0; }
+  void read(int i, double& u1, double& u0) const {
+    u1 = finite_or_zero(in_right[i]);
+    u0 = finite_or_zero(in_left[i]);
+  }
+  bool silent(int i) const {
+    double u1, u0;
+    read(i, u1, u0);
+    return u1 == 0.0 && u0 == 0.0;
+  }
+  static __m128 convert(Pair out) { return _mm_cvtpd_ps(_mm_mul_pd(out, both(input_scale))); }
+  static bool writes_zero(Pair out) {
+    return _mm_movemask_ps(_mm_cmpeq_ps(convert(out), _mm_setzero_ps())) == 0xf;
+  }
+  void write(int i, Pair out) const {
+    const __m128 values = convert(out);
+    out_left[i] = _mm_cvtss_f32(values);
+    out_right[i] = _mm_cvtss_f32(_mm_shuffle_ps(values, values, 1));
+  }
+  void write_silence(int i) const { out_left[i] = out_right[i] = 0.0f; }
+};
 
 inline bool same_bits(Pair a, Pair b) {
   return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_castpd_si128(a), _mm_castpd_si128(b))) == 0xffff;
@@ -181,6 +266,7 @@ struct SettledSilence {
   bool ebs_on = false;   // likewise with EBS on, whatever the oscillator's value
 };
 
+template <typename Frames>
 SettledSilence check_settled(const Registers& r, const BlockParameters& p) {
   SettledSilence settled;
   auto filters_unchanged = [&](const Registers& after) {
@@ -190,7 +276,7 @@ SettledSilence check_settled(const Registers& r, const BlockParameters& p) {
            same_bits(after.smooth, r.smooth);
   };
   Registers off = r;
-  if (_mm_cvtsi128_si32(run_frame(off, p, 0.0, 0.0, false)) != 0 || !filters_unchanged(off))
+  if (!Frames::writes_zero(run_frame(off, p, 0.0, 0.0, false)) || !filters_unchanged(off))
     return settled;
   settled.ebs_off = true;
   // The output is monotonic in the oscillator's value, so zeros at both ends
@@ -199,7 +285,7 @@ SettledSilence check_settled(const Registers& r, const BlockParameters& p) {
   for (double osc : {1.0, -1.0}) {
     Registers on = r;
     on.osc = osc;
-    if (_mm_cvtsi128_si32(run_frame(on, p, 0.0, 0.0, true)) != 0 || !same_bits(on.level, r.level))
+    if (!Frames::writes_zero(run_frame(on, p, 0.0, 0.0, true)) || !same_bits(on.level, r.level))
       settled.ebs_on = false;
   }
   return settled;
@@ -207,16 +293,18 @@ SettledSilence check_settled(const Registers& r, const BlockParameters& p) {
 
 // Passes over the silent frames from `first` while the state stays settled;
 // returns the first frame that still needs the arithmetic.
-int skip_settled_silence(Registers& r, const BlockParameters& p, const short* samples, int first,
-                         int frame_count) {
-  const SettledSilence settled = check_settled(r, p);
+template <typename Frames>
+int skip_settled_silence(Registers& r, const BlockParameters& p, const std::atomic<int>& vbass_enable,
+                         const Frames& frames, int first, int frame_count) {
+  const SettledSilence settled = check_settled<Frames>(r, p);
   if (!settled.ebs_off) return first;
   int i = first;
   bool stepped = false;
   double phase_before_step = r.phase;
-  for (; i < frame_count && samples[2 * i] == 0 && samples[2 * i + 1] == 0; ++i) {
-    const bool ebs_on = tone_parameters.vbass_enable.load(std::memory_order_relaxed) != 0;
+  for (; i < frame_count && frames.silent(i); ++i) {
+    const bool ebs_on = vbass_enable.load(std::memory_order_relaxed) != 0;
     if (ebs_on && !settled.ebs_on) break;
+    frames.write_silence(i);
     if (ebs_on) {
       phase_before_step = r.phase;
       r.phase += p.vbass_phase_step;
@@ -224,8 +312,8 @@ int skip_settled_silence(Registers& r, const BlockParameters& p, const short* sa
       stepped = true;
     }
   }
-  if (stepped) r.osc = std::cos(phase_before_step);
-  silent_frames_skipped += static_cast<unsigned long long>(i - first);
+  if (stepped) r.osc = phase_cosine(phase_before_step);
+  silent_frames_skipped.fetch_add(static_cast<unsigned long long>(i - first), std::memory_order_relaxed);
   return i;
 }
 
@@ -239,7 +327,56 @@ inline void flush_treble_tail(Registers& r) {
     r.lp[k] = _mm_andnot_pd(tiny, r.lp[k]);
   }
 }
+
+template <typename Frames>
+void process(const ToneParameters& parameters, ProcessorState& state, const Frames& frames,
+             int frame_count) {
+  constexpr auto relaxed = std::memory_order_relaxed;
+  BlockParameters p;
+  p.coefficients = pair(parameters.bass_freq.load(relaxed), parameters.treb_freq.load(relaxed));
+  const double bass = parameters.bass.load(relaxed);
+  const double hi = bass * bass_limit_factor;
+  p.bass = both(bass);
+  p.treb = both(parameters.treb.load(relaxed));
+  p.vbass_gain = both(parameters.vbass_gain.load(relaxed));
+  p.vbass_phase_step = parameters.vbass_phase_step.load(relaxed);
+  p.hi = both(hi);
+  p.lo = both(hi * -1.0);
+  p.gain = both(parameters.preamp.load(relaxed) * preamp_factor);
+
+  Registers r = load(state);
+  int i = 0;
+  if (frames.silent(0)) i = skip_settled_silence(r, p, parameters.vbass_enable, frames, 0, frame_count);
+  OscillatorRun run;
+  for (; i < frame_count; ++i) {
+    double u1, u0;
+    frames.read(i, u1, u0);
+    const bool ebs_on = parameters.vbass_enable.load(relaxed) != 0;
+    if (ebs_on) advance_oscillator(r, run, p.vbass_phase_step, frame_count - i);
+    frames.write(i, run_frame(r, p, u1, u0, ebs_on));
+  }
+  flush_treble_tail(r);
+  store(r, state);
+}
 }  // namespace
+
+int process_samples(const ToneParameters& parameters, ProcessorState& state, short* samples,
+                    int frame_count, int bits_per_sample, int channel_count) {
+  if (bits_per_sample != 16 || channel_count != 2 || frame_count <= 0) return frame_count;
+  process(parameters, state, ShortFrames{samples}, frame_count);
+  return frame_count;
+}
+
+void process_float(const ToneParameters& parameters, ProcessorState& state, const float* in_left,
+                   const float* in_right, float* out_left, float* out_right, int frame_count) {
+  if (frame_count <= 0) return;
+  // Hosts may run with subnormals flushed to zero or another rounding mode;
+  // the arithmetic is exact only in the default mode, so it runs in that one.
+  const unsigned host_mode = _mm_getcsr();
+  _mm_setcsr(default_sse_mode | (host_mode & _MM_EXCEPT_MASK));
+  process(parameters, state, FloatFrames{in_left, in_right, out_left, out_right}, frame_count);
+  _mm_setcsr(host_mode);
+}
 
 // The player may call with a stack aligned to 4 bytes only; the pairs need 16.
 #if defined(__i386__)
@@ -247,33 +384,6 @@ __attribute__((force_align_arg_pointer))
 #endif
 int modify_samples(DspModule*, short* samples, int frame_count, int bits_per_sample,
                    int channel_count, int) {
-  if (bits_per_sample != 16 || channel_count != 2 || frame_count <= 0) return frame_count;
-
-  constexpr auto relaxed = std::memory_order_relaxed;
-  BlockParameters p;
-  p.coefficients = pair(tone_parameters.bass_freq.load(relaxed), tone_parameters.treb_freq.load(relaxed));
-  const double bass = tone_parameters.bass.load(relaxed);
-  const double hi = bass * bass_limit_factor;
-  p.bass = both(bass);
-  p.treb = both(tone_parameters.treb.load(relaxed));
-  p.vbass_gain = both(tone_parameters.vbass_gain.load(relaxed));
-  p.vbass_phase_step = tone_parameters.vbass_phase_step.load(relaxed);
-  p.hi = both(hi);
-  p.lo = both(hi * -1.0);
-  p.gain = both(tone_parameters.preamp.load(relaxed) * preamp_factor);
-
-  Registers r = load(processor_state);
-  int i = 0;
-  if (samples[0] == 0 && samples[1] == 0) i = skip_settled_silence(r, p, samples, 0, frame_count);
-  for (; i < frame_count; ++i) {
-    short* frame = samples + 2 * i;
-    const double u1 = frame[1] * input_scale;
-    const double u0 = frame[0] * input_scale;
-    const bool ebs_on = tone_parameters.vbass_enable.load(relaxed) != 0;
-    if (ebs_on) advance_oscillator(r, p.vbass_phase_step);
-    store_frame(frame, run_frame(r, p, u1, u0, ebs_on));
-  }
-  flush_treble_tail(r);
-  store(r, processor_state);
-  return frame_count;
+  return process_samples(tone_parameters, processor_state, samples, frame_count, bits_per_sample,
+                         channel_count);
 }

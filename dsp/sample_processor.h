@@ -1,5 +1,8 @@
 // The per-block audio path: bass/treble tone control, pre-amp and enhanced bass.
 #pragma once
+#include <atomic>
+
+#include "dsp/tone_parameters.h"
 
 struct DspModule;
 
@@ -13,14 +16,27 @@ struct ProcessorState {
   double vbass_level[2];
 };
 
-// Private to the processor; exposed so tests can inspect and reset it.
+// The DLL's one state, private to its processor; exposed so tests can inspect
+// and reset it. Other hosts keep a state per instance, zero at the start.
 extern ProcessorState processor_state;
 
 // Silent frames passed over without arithmetic because the state had settled
-// (see the processor); read by tests and benchmarks.
-extern unsigned long long silent_frames_skipped;
+// (see the processor), over all instances; read by tests and benchmarks.
+extern std::atomic<unsigned long long> silent_frames_skipped;
 
-// Reshapes a block of interleaved 16-bit stereo samples in place; any other
-// format passes untouched. Returns frame_count.
+// One instance's block of interleaved 16-bit stereo, reshaped in place; any
+// other format passes untouched. Returns frame_count. An instance's calls must
+// not overlap; `parameters` may change meanwhile.
+int process_samples(const ToneParameters& parameters, ProcessorState& state, short* samples,
+                    int frame_count, int bits_per_sample, int channel_count);
+
+// The same sound on float channels in −1…1, for hosts that pass float: a sample
+// stands for the 16-bit sample × 2^-15, and each output is the value the 16-bit
+// path would truncate, clamped alike, divided by 32768. Outputs may be the
+// input buffers.
+void process_float(const ToneParameters& parameters, ProcessorState& state, const float* in_left,
+                   const float* in_right, float* out_left, float* out_right, int frame_count);
+
+// The DLL's entry: its own parameters and state. The sample rate is not used.
 int modify_samples(DspModule* module, short* samples, int frame_count, int bits_per_sample,
                    int channel_count, int sample_rate);

@@ -32,23 +32,31 @@ const bool phase_step_ready = [] {
 }();
 }  // namespace
 
-void set_tone_parameter(int number, int percent) {
+void set_tone_parameter(ToneParameters& parameters, int number, int percent) {
   const double v = percent;
   const double p = v / 100.0;
   constexpr auto relaxed = std::memory_order_relaxed;
   switch (number) {
-    case 1: tone_parameters.bass_freq.store(v * 8.0 / 100000.0 + 0.002357, relaxed); break;
-    case 2: tone_parameters.bass.store(p * 7.0, relaxed); break;
-    case 3: tone_parameters.treb_freq.store((v + v) / 1000.0 + 0.183077, relaxed); break;
-    case 4: tone_parameters.treb.store(p * 3.0, relaxed); break;
-    case 5: tone_parameters.preamp.store(p + p, relaxed); break;
+    case 1: parameters.bass_freq.store(v * 8.0 / 100000.0 + 0.002357, relaxed); break;
+    case 2: parameters.bass.store(p * 7.0, relaxed); break;
+    case 3: parameters.treb_freq.store((v + v) / 1000.0 + 0.183077, relaxed); break;
+    case 4: parameters.treb.store(p * 3.0, relaxed); break;
+    case 5: parameters.preamp.store(p + p, relaxed); break;
     case 6: {
       const double frequency = p * 40.0 + 40.0;
-      tone_parameters.vbass_freq.store(frequency, relaxed);
-      tone_parameters.vbass_phase_step.store(phase_step(frequency), relaxed);
+      parameters.vbass_freq.store(frequency, relaxed);
+      parameters.vbass_phase_step.store(phase_step(frequency), relaxed);
       break;
     }
-    case 7: tone_parameters.vbass_gain.store(p + p, relaxed); break;
+    case 7: parameters.vbass_gain.store(p + p, relaxed); break;
     default: break;
   }
+}
+
+void set_tone_parameter(int number, int percent) { set_tone_parameter(tone_parameters, number, percent); }
+
+void apply_tone_settings(ToneParameters& parameters, const ToneSettings& settings) {
+  for (int number = 1; number <= 7; ++number)
+    set_tone_parameter(parameters, number, settings.percent[number - 1]);
+  parameters.vbass_enable.store(settings.vbass_enable, std::memory_order_relaxed);
 }

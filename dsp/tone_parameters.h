@@ -19,7 +19,23 @@ struct ToneParameters {
 static_assert(std::atomic<double>::is_always_lock_free, "the audio thread must never wait");
 static_assert(std::atomic<int>::is_always_lock_free, "the audio thread must never wait");
 
+// The DLL's one set, which its window writes; other hosts keep a set per instance.
 extern ToneParameters tone_parameters;
 
-// Maps a slider percentage to the parameter with that number (1..7); other numbers are ignored.
+// The seven slider percentages (by parameter number - 1) and the EBS switch:
+// what the settings file, a renderer's options or a plug-in's controls hold.
+struct ToneSettings {
+  int percent[7];
+  int vbass_enable;
+};
+
+// Maps a slider percentage to the parameter with that number (1..7) of
+// `parameters`; other numbers are ignored.
+void set_tone_parameter(ToneParameters& parameters, int number, int percent);
+
+// The same on the DLL's set.
 void set_tone_parameter(int number, int percent);
+
+// Every slider, then the switch as given: what the DLL's window does when it is
+// created from the stored settings.
+void apply_tone_settings(ToneParameters& parameters, const ToneSettings& settings);

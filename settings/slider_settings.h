@@ -1,13 +1,29 @@
-// The slider keys of plugin.ini and the percentage each slider takes when the
-// file lacks its key, indexed by parameter number - 1.
+// The slider keys of plugin.ini, the percentage each slider takes when the
+// file lacks its key and the label the window shows beside it, indexed by
+// parameter number - 1.
 #pragma once
+#include "dsp/tone_parameters.h"
 
 struct SliderSetting {
   const char* key;
   int default_percent;
+  const char* label;
 };
 
 inline constexpr SliderSetting slider_settings[7] = {
-    {"bass_freq", 83}, {"bass", 25}, {"treb_freq", 0}, {"treb", 47},
-    {"preamp", 70},    {"vbass_freq", 17}, {"vbass_gain", 47},
+    {"bass_freq", 83, "Bass Freq"}, {"bass", 25, "Bass Gain"},     {"treb_freq", 0, "Treb Freq"},
+    {"treb", 47, "Treb Gain"},      {"preamp", 70, "Pre Amp"},      {"vbass_freq", 17, "EBS Freq"},
+    {"vbass_gain", 47, "EBS Gain"},
 };
+
+// The EBS switch's key; a file without it turns EBS on.
+inline constexpr const char* vbass_enable_key = "vbass_enable";
+inline constexpr int default_vbass_enable = 1;
+
+// What a settings file without any of these keys gives.
+inline ToneSettings default_tone_settings() {
+  ToneSettings s{};
+  for (int i = 0; i < 7; ++i) s.percent[i] = slider_settings[i].default_percent;
+  s.vbass_enable = default_vbass_enable;
+  return s;
+}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the native unit tests under the address and undefined-behaviour
-# sanitizers, and the two-thread test under the thread sanitizer.
+# Runs the native unit tests, and the Linux plug-ins in their real hosts, under
+# the address and undefined-behaviour sanitizers, and the two-thread test under
+# the thread sanitizer.
 # Trees: $TESMAR_BUILD/native-asan and $TESMAR_BUILD/native-tsan (default build/).
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # dsp_host process end to end with the real DLL under Wine:
-#   - 16-bit stereo output is bit-identical to the native renderer's (EBS off), and
+#   - 16-bit stereo output is bit-identical to the native renderer's (EBS off and on), and
 #     the same whatever the block size;
 #   - formats the plug-in does not process come back byte for byte;
 #   - bad usage and bad input exit 2, an unusable plug-in exits 1, and neither
@@ -66,15 +66,15 @@ else
   fail "output differs from tesmar-render's: $(cmp "$work/rendered.wav" "$work/out576.wav" | head -1)"
 fi
 
-# EBS on: its oscillator's cosine comes from each platform's C library, which may
-# round the last bit differently; the output stays within one step.
+# EBS on: the oscillator's cosine is the processor's own polynomial, not a C
+# library's, so the 32-bit DLL and the native renderer agree bit for bit here too.
 printf '[dsp_tesmar]\r\nvbass_enable=1\r\nvbass_gain=80\r\nvbass_freq=40\r\nbass=60\r\n' >"$work/ebs.ini"
 cp "$work/ebs.ini" "$work/plugin/plugin.ini"
 if wine_run "$bin/dsp_host.exe" process "$in" "$(winpath "$work/ebs-host.wav")" \
     --plugin "$plugin" 2>"$work/stderr" &&
   "$render" "$work/stereo.wav" "$work/ebs-rendered.wav" --settings "$work/ebs.ini" --ebs on &&
-  difference=$(python3 "$root/tools/wav_difference.py" "$work/ebs-host.wav" "$work/ebs-rendered.wav" --max-lsb 1); then
-  pass "EBS on: within 1 LSB of tesmar-render's output: $difference"
+  difference=$(python3 "$root/tools/wav_difference.py" "$work/ebs-host.wav" "$work/ebs-rendered.wav" --max-lsb 0); then
+  pass "EBS on: the same as tesmar-render's output: $difference"
 else
   fail "EBS on: ${difference:-a run failed: $(cat "$work/stderr")}"
 fi

@@ -24,50 +24,22 @@ namespace {
 constexpr double rate = 44100.0;
 constexpr double pi = 3.14159265358979323846;
 
-// Tone parameters as plain values, so a set can be kept and put back.
-struct Parameters {
-  double bass_freq, bass, treb_freq, treb, preamp, vbass_freq, vbass_phase_step, vbass_gain;
-  int vbass_enable;
-};
-
-Parameters current() {
-  const ToneParameters& t = tone_parameters;
-  return {t.bass_freq, t.bass, t.treb_freq, t.treb, t.preamp, t.vbass_freq,
-          t.vbass_phase_step, t.vbass_gain, t.vbass_enable};
+// Whether two settings give the same magnitude response (EBS off: its sliders do not count).
+bool same_response(const ToneSettings& a, const ToneSettings& b) {
+  for (int number = 1; number <= 5; ++number)
+    if (a.percent[number - 1] != b.percent[number - 1]) return false;
+  return true;
 }
 
-void apply(const Parameters& p) {
-  tone_parameters.bass_freq = p.bass_freq;
-  tone_parameters.bass = p.bass;
-  tone_parameters.treb_freq = p.treb_freq;
-  tone_parameters.treb = p.treb;
-  tone_parameters.preamp = p.preamp;
-  tone_parameters.vbass_freq = p.vbass_freq;
-  tone_parameters.vbass_phase_step = p.vbass_phase_step;
-  tone_parameters.vbass_gain = p.vbass_gain;
-  tone_parameters.vbass_enable = p.vbass_enable;
-}
-
-Parameters defaults() {
-  const Parameters kept = current();
-  for (int number = 1; number <= 7; ++number)
-    set_tone_parameter(number, slider_settings[number - 1].default_percent);
-  Parameters d = current();
-  apply(kept);
-  return d;
-}
-
-// Whether two sets give the same magnitude response (EBS off: its values do not count).
-bool same_response(const Parameters& a, const Parameters& b) {
-  return a.bass_freq == b.bass_freq && a.bass == b.bass && a.treb_freq == b.treb_freq &&
-         a.treb == b.treb && a.preamp == b.preamp;
-}
-
-void run(std::vector<short>& samples) {
+// The whole signal from the zero state, in blocks of 576 like the player's.
+void run(const ToneSettings& settings, std::vector<short>& samples) {
+  ToneParameters parameters{};
+  apply_tone_settings(parameters, settings);
+  ProcessorState state{};
   const int frames = static_cast<int>(samples.size() / 2);
   for (int start = 0; start < frames; start += 576) {
     const int n = frames - start < 576 ? frames - start : 576;
-    modify_samples(nullptr, samples.data() + 2 * start, n, 16, 2, 44100);
+    process_samples(parameters, state, samples.data() + 2 * start, n, 16, 2);
   }
 }
 
@@ -75,7 +47,8 @@ void run(std::vector<short>& samples) {
 // from the zero state with EBS off. The level stays low enough that no clamp
 // of the processor is reached, so the figure is the filters' alone; long
 // sums over whole periods average the output's truncation away.
-void sine_gain(double frequency, double gain_db[2]) {
+void sine_gain(ToneSettings settings, double frequency, double gain_db[2]) {
+  settings.vbass_enable = 0;
   constexpr double amplitude = 1000.0;
   const int settle = 32768;
   const int periods = static_cast<int>(std::ceil(16384.0 * frequency / rate));
@@ -83,8 +56,7 @@ void sine_gain(double frequency, double gain_db[2]) {
   std::vector<short> s(2 * static_cast<size_t>(settle + measure));
   for (int i = 0; i < settle + measure; ++i)
     s[2 * i] = s[2 * i + 1] = static_cast<short>(std::lround(amplitude * std::sin(2 * pi * frequency * i / rate)));
-  std::memset(&processor_state, 0, sizeof processor_state);
-  run(s);
+  run(settings, s);
   for (int channel = 0; channel < 2; ++channel) {
     double re = 0, im = 0;
     for (int i = settle; i < settle + measure; ++i) {
@@ -183,11 +155,9 @@ bool run_gnuplot(const std::string& script, std::string& error) {
 
 }  // namespace
 
-bool plot_frequency_response(const std::string& png_path, const std::string& settings_label,
-                             std::string& error) {
-  const Parameters given = current();
-  const Parameters standard = defaults();
-  const ProcessorState kept_state = processor_state;
+bool plot_frequency_response(const std::string& png_path, const ToneSettings& given,
+                             const std::string& settings_label, std::string& error) {
+  const ToneSettings standard = default_tone_settings();
 
   char folder_template[] = "/tmp/tesmar-response-XXXXXX";
   if (!mkdtemp(folder_template)) {
@@ -201,14 +171,8 @@ bool plot_frequency_response(const std::string& png_path, const std::string& set
   for (int step = 0; step <= 90; ++step) {
     const double frequency = 20.0 * std::pow(1000.0, step / 90.0);
     double g[2], d[2];
-    Parameters p = given;
-    p.vbass_enable = 0;
-    apply(p);
-    sine_gain(frequency, g);
-    p = standard;
-    p.vbass_enable = 0;
-    apply(p);
-    sine_gain(frequency, d);
+    sine_gain(given, frequency, g);
+    sine_gain(standard, frequency, d);
     char line[160];
     std::snprintf(line, sizeof line, "%.3f %.3f %.3f %.3f %.3f\n", frequency, g[0], g[1], d[0], d[1]);
     response += line;
@@ -219,12 +183,10 @@ bool plot_frequency_response(const std::string& png_path, const std::string& set
   std::vector<double> spectra[3];
   spectra[0] = spectrum(clip, 8192);
   for (int ebs = 0; ebs < 2; ++ebs) {
-    Parameters p = given;
-    p.vbass_enable = ebs;
-    apply(p);
-    std::memset(&processor_state, 0, sizeof processor_state);
+    ToneSettings settings = given;
+    settings.vbass_enable = ebs;
     std::vector<short> s = clip;
-    run(s);
+    run(settings, s);
     spectra[1 + ebs] = spectrum(s, 8192);
   }
   std::string ebs_view = "# frequency input ebs_off ebs_on\n";
@@ -235,9 +197,6 @@ bool plot_frequency_response(const std::string& png_path, const std::string& set
     std::snprintf(line, sizeof line, "%.3f %.2f %.2f %.2f\n", frequency, spectra[0][k], spectra[1][k], spectra[2][k]);
     ebs_view += line;
   }
-
-  apply(given);
-  processor_state = kept_state;
 
   // Channel 0 of a WAV file is the left one, channel 1 the right. With the
   // default tone settings in force there is nothing to compare: one pair.

@@ -1,9 +1,11 @@
 // tesmar-render: the plug-in's audio path run natively over a WAV file.
 //   tesmar-render IN.wav OUT.wav [--settings plugin.ini] [--set KEY=PERCENT]...
-//                 [--ebs on|off] [--block-frames N]
+//                 [--ebs on|off] [--block-frames N] [--float]
 //   tesmar-render --response OUT.png [--settings plugin.ini] [--set KEY=PERCENT]...
 // Parameters are set from the settings keys and their defaults exactly as the
-// plug-in's window sets them when it is created.
+// plug-in's window sets them when it is created. --float runs the float path
+// that the Linux plug-ins use on stereo input (PCM, or float samples) and writes
+// 32-bit float samples.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,7 +33,7 @@ int usage(const std::string& problem) {
   std::fprintf(stderr,
                "tesmar-render: %s\n"
                "usage: tesmar-render IN.wav OUT.wav [--settings plugin.ini] [--set KEY=PERCENT]...\n"
-               "                     [--ebs on|off] [--block-frames N]\n"
+               "                     [--ebs on|off] [--block-frames N] [--float]\n"
                "       tesmar-render --response OUT.png [--settings plugin.ini] [--set KEY=PERCENT]...\n",
                problem.c_str());
   return exit_bad_input;
@@ -52,10 +54,11 @@ struct Options {
   std::vector<std::pair<std::string, int>> overrides;
   int ebs = -1;  // -1: from the settings
   int block_frames = default_block_frames;
+  bool float_path = false;
 };
 
 bool known_key(const std::string& key) {
-  if (key == "vbass_enable") return true;
+  if (key == vbass_enable_key) return true;
   for (const SliderSetting& s : slider_settings)
     if (key == s.key) return true;
   return false;
@@ -91,6 +94,8 @@ std::string parse_options(int argc, char** argv, Options& o) {
           return "--block-frames wants a whole number from 1 to " + std::to_string(max_block_frames);
         o.block_frames = static_cast<int>(n);
       }
+    } else if (arg == "--float") {
+      o.float_path = true;
     } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
       return "unknown option '" + arg + "'";
     } else {
@@ -101,13 +106,9 @@ std::string parse_options(int argc, char** argv, Options& o) {
   return o.files.size() == 2 ? "" : "expected IN.wav and OUT.wav";
 }
 
-// The slider names the plug-in's window shows, by parameter number - 1.
-const char* const slider_names[7] = {"Bass Freq", "Bass Gain", "Treb Freq", "Treb Gain",
-                                     "Pre Amp",   "EBS Freq",  "EBS Gain"};
-
 // The window's creation: each slider's stored percentage goes to the mapping,
 // then the EBS flag is kept as stored. label: the sliders as the window shows them.
-bool apply_settings(const Options& o, std::string& label, std::string& error) {
+bool read_settings(const Options& o, ToneSettings& settings, std::string& label, std::string& error) {
   ProfileSection stored;
   if (!o.settings_path.empty() && !stored.load(o.settings_path, "dsp_tesmar")) {
     error = "cannot read the settings file";
@@ -123,21 +124,26 @@ bool apply_settings(const Options& o, std::string& label, std::string& error) {
   for (int number = 1; number <= 7; ++number) {
     const SliderSetting& s = slider_settings[number - 1];
     const int percent = value_of(s.key, s.default_percent);
-    set_tone_parameter(number, percent);
-    label += std::string(number > 1 ? ", " : "") + slider_names[number - 1] + " " + std::to_string(percent) + " %";
+    settings.percent[number - 1] = percent;
+    label += std::string(number > 1 ? ", " : "") + s.label + " " + std::to_string(percent) + " %";
     all_defaults = all_defaults && percent == s.default_percent;
   }
   label = (all_defaults ? "Default settings: " : "Settings: ") + label;
-  int enable = value_of("vbass_enable", 1);
-  if (o.ebs >= 0) enable = o.ebs;
-  tone_parameters.vbass_enable.store(enable);
+  settings.vbass_enable = value_of(vbass_enable_key, default_vbass_enable);
+  if (o.ebs >= 0) settings.vbass_enable = o.ebs;
   return true;
 }
+
+// One instance of the processor, from the zero state.
+struct Instance {
+  ToneParameters parameters{};
+  ProcessorState state{};
+};
 
 // Reads and writes in chunks of whole blocks (file calls are far dearer than
 // the arithmetic), and hands the processor one block at a time.
 template <typename Sample>
-bool render(WavReader& in, WavWriter& out, int block_frames) {
+bool render(Instance& instance, WavReader& in, WavWriter& out, int block_frames) {
   const WavFormat& f = in.format();
   const long chunk_frames = (65536 + block_frames - 1) / block_frames * static_cast<long>(block_frames);
   std::vector<Sample> chunk(static_cast<size_t>(chunk_frames) * static_cast<size_t>(f.channels));
@@ -148,23 +154,50 @@ bool render(WavReader& in, WavWriter& out, int block_frames) {
       const long n = frames - start < block_frames ? frames - start : block_frames;
       // The plug-in sees the file's own format: anything but 16-bit stereo
       // comes back untouched.
-      modify_samples(nullptr, reinterpret_cast<short*>(chunk.data() + start * f.channels),
-                     static_cast<int>(n), f.bits, f.channels, f.rate);
+      process_samples(instance.parameters, instance.state,
+                      reinterpret_cast<short*>(chunk.data() + start * f.channels), static_cast<int>(n),
+                      f.bits, f.channels);
     }
     if (!out.write(chunk.data(), frames)) return false;
   }
 }
 
-int render_file(const Options& o) {
+// The float path: channels apart, as plug-in hosts pass them.
+bool render_float(Instance& instance, WavReader& in, WavWriter& out, int block_frames) {
+  std::vector<float> frames(2 * static_cast<size_t>(block_frames));
+  std::vector<float> left(static_cast<size_t>(block_frames)), right(left.size());
+  for (;;) {
+    const long n = in.read(frames.data(), block_frames);
+    if (n <= 0) return true;
+    for (long i = 0; i < n; ++i) {
+      left[i] = frames[2 * i];
+      right[i] = frames[2 * i + 1];
+    }
+    process_float(instance.parameters, instance.state, left.data(), right.data(), left.data(),
+                  right.data(), static_cast<int>(n));
+    for (long i = 0; i < n; ++i) {
+      frames[2 * i] = left[i];
+      frames[2 * i + 1] = right[i];
+    }
+    if (!out.write(frames.data(), n)) return false;
+  }
+}
+
+int render_file(const Options& o, Instance& instance) {
   const std::string& in_path = o.files[0];
   const std::string& out_path = o.files[1];
   WavReader in;
   std::string error;
   if (!in.open(in_path, error)) return fail(in_path, error);
+  if (o.float_path && in.format().channels != 2) return fail(in_path, "--float takes stereo input");
+  if (!o.float_path && in.format().floating) return fail(in_path, "float samples need --float");
+  WavFormat out_format = in.format();
+  if (o.float_path) out_format.sf_format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
   WavWriter out;
-  if (!out.open(out_path, in.format(), error)) return fail(out_path, error);
-  const bool ok = in.format().bits == 16 ? render<short>(in, out, o.block_frames)
-                                         : render<int>(in, out, o.block_frames);
+  if (!out.open(out_path, out_format, error)) return fail(out_path, error);
+  const bool ok = o.float_path                ? render_float(instance, in, out, o.block_frames)
+                  : in.format().bits == 16 ? render<short>(instance, in, out, o.block_frames)
+                                           : render<int>(instance, in, out, o.block_frames);
   if (!ok) return fail(out_path, "cannot write");
   if (!out.commit(error)) return fail(out_path, error);
   return 0;
@@ -176,11 +209,14 @@ int main(int argc, char** argv) {
   Options o;
   const std::string problem = parse_options(argc, argv, o);
   if (!problem.empty()) return usage(problem);
+  ToneSettings settings{};
   std::string label, error;
-  if (!apply_settings(o, label, error)) return fail(o.settings_path, error);
+  if (!read_settings(o, settings, label, error)) return fail(o.settings_path, error);
   if (!o.response_png.empty()) {
-    if (!plot_frequency_response(o.response_png, label, error)) return fail(o.response_png, error);
+    if (!plot_frequency_response(o.response_png, settings, label, error)) return fail(o.response_png, error);
     return 0;
   }
-  return render_file(o);
+  Instance instance;
+  apply_tone_settings(instance.parameters, settings);
+  return render_file(o, instance);
 }

@@ -43,8 +43,9 @@ bool WavReader::open(const std::string& path, std::string& error) {
     return false;
   }
   format_.bits = bits_of(info.format);
-  if (format_.bits == 0) {
-    error = "not PCM samples (8, 16, 24 or 32 bits)";
+  format_.floating = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT;
+  if (format_.bits == 0 && !format_.floating) {
+    error = "not PCM samples (8, 16, 24 or 32 bits) nor 32-bit float";
     return false;
   }
   if (info.channels < 1) {
@@ -63,6 +64,10 @@ long WavReader::read(short* samples, long frames) {
 
 long WavReader::read(int* samples, long frames) {
   return static_cast<long>(sf_readf_int(file_, samples, frames));
+}
+
+long WavReader::read(float* samples, long frames) {
+  return static_cast<long>(sf_readf_float(file_, samples, frames));
 }
 
 WavWriter::~WavWriter() {
@@ -93,6 +98,10 @@ bool WavWriter::write(const short* samples, long frames) {
 
 bool WavWriter::write(const int* samples, long frames) {
   return sf_writef_int(file_, samples, frames) == frames;
+}
+
+bool WavWriter::write(const float* samples, long frames) {
+  return sf_writef_float(file_, samples, frames) == frames;
 }
 
 bool WavWriter::commit(std::string& error) {

@@ -7,21 +7,24 @@
 #include <vector>
 
 struct WavFormat {
-  int bits = 0;      // 8, 16, 24 or 32
+  int bits = 0;      // 8, 16, 24 or 32; 0 for float samples
+  bool floating = false;  // 32-bit float samples
   int channels = 0;
   int rate = 0;
-  int sf_format = 0;  // container and encoding, reused for the output
+  int sf_format = 0;  // container and encoding, reused for the output unless replaced
 };
 
 class WavReader {
  public:
   ~WavReader();
-  // False with `error` set when the file is missing or not a PCM WAV.
+  // False with `error` set when the file is missing or not a PCM or float WAV.
   bool open(const std::string& path, std::string& error);
   const WavFormat& format() const { return format_; }
   // Reads up to `frames` frames; returns the number read (0 at the end).
   long read(short* samples, long frames);
   long read(int* samples, long frames);
+  // As floats: 16-bit samples over 32768, exactly.
+  long read(float* samples, long frames);
 
  private:
   SNDFILE* file_ = nullptr;
@@ -36,6 +39,7 @@ class WavWriter {
   bool open(const std::string& path, const WavFormat& format, std::string& error);
   bool write(const short* samples, long frames);
   bool write(const int* samples, long frames);
+  bool write(const float* samples, long frames);
   bool commit(std::string& error);
 
  private:

@@ -86,14 +86,20 @@ TEST_F(ProcessorHeap, CountingHooksSeeAllocations) {
 #endif
 }
 
-TEST_F(ProcessorHeap, ModifySamplesNeverTouchesTheHeap) {
+TEST_F(ProcessorHeap, ProcessingNeverTouchesTheHeap) {
   std::vector<short> block(2 * 8192);
   for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<short>((i * 7919) % 65536);
+  std::vector<float> left(8192), right(8192);
+  for (size_t i = 0; i < left.size(); ++i) left[i] = right[i] = block[i] / 32768.0f;
   for (int ebs : {0, 1}) {
-    tone_parameters.vbass_enable = ebs;
+    parameters.vbass_enable = ebs;
     const long before = heap_calls;
-    for (int frames : {1, 64, 576, 8192}) modify_samples(nullptr, block.data(), frames, 16, 2, 44100);
-    modify_samples(nullptr, block.data(), 576, 8, 2, 44100);
+    for (int frames : {1, 64, 576, 8192}) {
+      process_samples(parameters, state, block.data(), frames, 16, 2);
+      process_float(parameters, state, left.data(), right.data(), left.data(), right.data(), frames);
+    }
+    process_samples(parameters, state, block.data(), 576, 8, 2);
+    modify_samples(nullptr, block.data(), 576, 16, 2, 44100);
     EXPECT_EQ(heap_calls - before, 0) << "EBS " << ebs;
   }
 }

@@ -16,12 +16,6 @@ namespace {
 
 constexpr int rate = 44100;
 
-ReferenceParameters current_parameters() {
-  const ToneParameters& t = tone_parameters;
-  return {t.bass_freq, t.bass, t.treb_freq, t.treb, t.preamp, t.vbass_gain, t.vbass_phase_step,
-          t.vbass_enable};
-}
-
 void append_noise(std::vector<short>& s, int frames, int amplitude, std::mt19937& rng) {
   std::uniform_int_distribution<int> dist(-amplitude - 1, amplitude);
   for (int i = 0; i < 2 * frames; ++i) s.push_back(static_cast<short>(dist(rng)));
@@ -56,29 +50,68 @@ struct Signal {
   std::vector<int> ebs_per_block;  // cycled
 };
 
-void expect_match(const Signal& run) {
-  reset_processor();
-  ReferenceProcessor reference;
-  std::vector<short> got = run.input, want = run.input;
-  const int frames = static_cast<int>(run.input.size() / 2);
-  size_t block = 0;
-  for (int start = 0; start < frames; ++block) {
-    int n = run.block_frames[block % run.block_frames.size()];
-    if (n > frames - start) n = frames - start;
-    tone_parameters.vbass_enable = run.ebs_per_block[block % run.ebs_per_block.size()];
-    reference.process(current_parameters(), want.data() + 2 * start, n);
-    modify_samples(nullptr, got.data() + 2 * start, n, 16, 2, rate);
-    start += n;
+// Runs the signal through the processor (16-bit, or float channels holding the
+// same samples over 32768) and the reference in the same blocks.
+class ReferenceMatch : public ProcessorTest {
+ protected:
+  void expect_match(const Signal& run) {
+    reset_processor();
+    ReferenceProcessor reference;
+    std::vector<short> got = run.input, want = run.input;
+    for_each_block(run, [&](int start, int n) {
+      reference.process(parameters, want.data() + 2 * start, n);
+      process_samples(parameters, state, got.data() + 2 * start, n, 16, 2);
+    });
+    expect_same_samples(got, want);
+    expect_same_state(state, reference.state);
   }
-  size_t differing = 0, first = 0;
-  for (size_t i = 0; i < got.size(); ++i)
-    if (got[i] != want[i] && differing++ == 0) first = i;
-  EXPECT_EQ(differing, 0u) << "first at sample " << first << ": " << got[first] << " instead of "
-                           << want[first];
-  expect_same_state(processor_state, reference.state);
-}
 
-using ReferenceMatch = ProcessorTest;
+  void expect_float_match(const Signal& run) {
+    reset_processor();
+    ReferenceProcessor reference;
+    const size_t frames = run.input.size() / 2;
+    std::vector<float> left(frames), right(frames);
+    for (size_t i = 0; i < frames; ++i) {
+      left[i] = run.input[2 * i] / 32768.0f;
+      right[i] = run.input[2 * i + 1] / 32768.0f;
+    }
+    std::vector<float> got_left(frames), got_right(frames), want_left(frames), want_right(frames);
+    for_each_block(run, [&](int start, int n) {
+      reference.process(parameters, &left[start], &right[start], &want_left[start], &want_right[start], n);
+      process_float(parameters, state, &left[start], &right[start], &got_left[start], &got_right[start], n);
+    });
+    // Equal values: settled silence is written as +0 where the arithmetic may
+    // give −0, the same sample to any host.
+    size_t differing = 0, first = 0;
+    for (size_t i = 0; i < frames; ++i)
+      if ((got_left[i] != want_left[i] || got_right[i] != want_right[i]) && differing++ == 0) first = i;
+    EXPECT_EQ(differing, 0u) << "frames differing in the float path, first " << first << ": "
+                             << got_left[first] << ", " << got_right[first] << " instead of "
+                             << want_left[first] << ", " << want_right[first];
+    expect_same_state(state, reference.state);
+  }
+
+  template <typename Body>
+  void for_each_block(const Signal& run, Body body) {
+    const int frames = static_cast<int>(run.input.size() / 2);
+    size_t block = 0;
+    for (int start = 0; start < frames; ++block) {
+      int n = run.block_frames[block % run.block_frames.size()];
+      if (n > frames - start) n = frames - start;
+      parameters.vbass_enable = run.ebs_per_block[block % run.ebs_per_block.size()];
+      body(start, n);
+      start += n;
+    }
+  }
+
+  static void expect_same_samples(const std::vector<short>& got, const std::vector<short>& want) {
+    size_t differing = 0, first = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+      if (got[i] != want[i] && differing++ == 0) first = i;
+    EXPECT_EQ(differing, 0u) << "first at sample " << first << ": " << got[first] << " instead of "
+                             << want[first];
+  }
+};
 
 TEST_F(ReferenceMatch, LoudNoiseThenLongSilence) {
   std::mt19937 rng(1);
@@ -93,20 +126,25 @@ TEST_F(ReferenceMatch, LoudNoiseThenLongSilence) {
     expect_match(run);
     // Settling takes about a second of silence; the rest is passed over.
     EXPECT_GT(silent_frames_skipped - skipped_before, 58ull * rate);
-    for (double x : processor_state.treb_lp) EXPECT_NE(std::fpclassify(x), FP_SUBNORMAL);
+    for (double x : state.treb_lp) EXPECT_NE(std::fpclassify(x), FP_SUBNORMAL);
+    if (ebs == 0) continue;  // the float path's silence, once: the reference is slow here
+    const unsigned long long float_skipped_before = silent_frames_skipped;
+    expect_float_match(run);
+    EXPECT_GT(silent_frames_skipped - float_skipped_before, 58ull * rate);
   }
 }
 
 TEST_F(ReferenceMatch, SoftBassFadingIntoSilenceWithMaximumEbs) {
   // The level follows a slowly falling target here, so a flushed subnormal
   // bass state would change the level's steps and with it whole output values.
-  for (int number = 1; number <= 7; ++number) set_tone_parameter(number, 100);
+  apply_tone_settings(parameters, all_sliders_at(100, 1));
   Signal run;
   append_fading_bass(run.input, 3 * rate, 300.0);
   append_silence(run.input, 17 * rate);
   run.block_frames = {576};
   run.ebs_per_block = {1};
   expect_match(run);
+  expect_float_match(run);
 }
 
 TEST_F(ReferenceMatch, RandomSettingsBurstsSilencesAndSwitching) {
@@ -114,7 +152,7 @@ TEST_F(ReferenceMatch, RandomSettingsBurstsSilencesAndSwitching) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> percent(-20, 120);
-    for (int number = 1; number <= 7; ++number) set_tone_parameter(number, percent(rng));
+    for (int number = 1; number <= 7; ++number) set_tone_parameter(parameters, number, percent(rng));
     Signal run;
     for (int part = 0; part < 4; ++part) {
       append_noise(run.input, std::uniform_int_distribution<int>(1, rate)(rng),
@@ -132,11 +170,12 @@ TEST_F(ReferenceMatch, RandomSettingsBurstsSilencesAndSwitching) {
     for (int i = 0; i < 50; ++i) run.block_frames.push_back(block(rng));
     for (int i = 0; i < 7; ++i) run.ebs_per_block.push_back(i % 3 != 0);
     expect_match(run);
+    expect_float_match(run);
   }
 }
 
 TEST_F(ReferenceMatch, FullScaleSquareWithMaximumGains) {
-  for (int number = 1; number <= 7; ++number) set_tone_parameter(number, 100);
+  apply_tone_settings(parameters, all_sliders_at(100, 1));
   Signal run;
   for (int i = 0; i < 3 * rate; ++i) {
     const short v = (i / 400) % 2 ? -32768 : 32767;
@@ -147,6 +186,26 @@ TEST_F(ReferenceMatch, FullScaleSquareWithMaximumGains) {
   run.block_frames = {64, 8192, 1};
   run.ebs_per_block = {1, 0};
   expect_match(run);
+  expect_float_match(run);
+}
+
+// The DLL's entry works on the module-wide parameters (still at their load
+// values here: no test of this program writes them) and state, at any rate.
+TEST(ModuleWideInstance, DllEntryProcessesItAtAnyRate) {
+  std::mt19937 rng(4);
+  std::vector<short> input;
+  append_noise(input, 20000, 20000, rng);
+  for (int sample_rate : {44100, 8000}) {
+    SCOPED_TRACE(sample_rate);
+    processor_state = ProcessorState{};
+    ReferenceProcessor reference;
+    std::vector<short> got = input, want = input;
+    reference.process(tone_parameters, want.data(), 20000);
+    EXPECT_EQ(modify_samples(nullptr, got.data(), 20000, 16, 2, sample_rate), 20000);
+    EXPECT_EQ(got, want);
+    expect_same_state(processor_state, reference.state);
+  }
+  processor_state = ProcessorState{};
 }
 
 }  // namespace

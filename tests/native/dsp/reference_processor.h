@@ -4,38 +4,52 @@
 #pragma once
 #include <cmath>
 
+#include "dsp/phase_cosine.h"
 #include "dsp/sample_processor.h"
-
-struct ReferenceParameters {
-  double bass_freq, bass, treb_freq, treb, preamp, vbass_gain, vbass_phase_step;
-  int vbass_enable;
-};
+#include "dsp/tone_parameters.h"
 
 class ReferenceProcessor {
  public:
   ProcessorState state{};
 
-  void process(const ReferenceParameters& p, short* samples, int frames) {
-    const double hi = p.bass * 0.0375;
-    const double lo = hi * -1.0;
-    const double g = p.preamp * 10.0;
+  void process(const ToneParameters& p, short* samples, int frames) {
     for (int i = 0; i < frames; ++i) {
-      const double u1 = samples[2 * i + 1] * 0.000030517578125;
-      const double u0 = samples[2 * i] * 0.000030517578125;
-      const bool ebs = p.vbass_enable != 0;
-      if (ebs) {
-        state.vbass_osc = std::cos(state.vbass_phase);
-        state.vbass_phase += p.vbass_phase_step;
-        if (state.vbass_phase >= 6.28318) state.vbass_phase -= 6.28318;
-      }
-      const double y_first = pass(p, u1, 0, ebs, hi, lo);
-      const double y_second = pass(p, u0, 1, ebs, hi, lo);
-      samples[2 * i] = convert(g * y_first * 32767.0);
-      samples[2 * i + 1] = convert(y_second * g * 32767.0);
+      double out[2];
+      frame(p, samples[2 * i + 1] * 0.000030517578125, samples[2 * i] * 0.000030517578125, out);
+      samples[2 * i] = static_cast<short>(static_cast<int>(out[0]));
+      samples[2 * i + 1] = static_cast<short>(static_cast<int>(out[1]));
+    }
+  }
+
+  // Float channels: the same values, not truncated, over 32768.
+  void process(const ToneParameters& p, const float* left, const float* right, float* out_left,
+               float* out_right, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      double out[2];
+      frame(p, right[i], left[i], out);
+      out_left[i] = static_cast<float>(out[0] / 32768.0);
+      out_right[i] = static_cast<float>(out[1] / 32768.0);
     }
   }
 
  private:
+  // One frame: out[0] and out[1] clamped to the 16-bit range, not truncated.
+  void frame(const ToneParameters& p, double u1, double u0, double out[2]) {
+    const double hi = p.bass * 0.0375;
+    const double lo = hi * -1.0;
+    const double g = p.preamp * 10.0;
+    const bool ebs = p.vbass_enable != 0;
+    if (ebs) {
+      state.vbass_osc = phase_cosine(state.vbass_phase);
+      state.vbass_phase += p.vbass_phase_step;
+      if (state.vbass_phase >= 6.28318) state.vbass_phase -= 6.28318;
+    }
+    const double y_first = pass(p, u1, 0, ebs, hi, lo);
+    const double y_second = pass(p, u0, 1, ebs, hi, lo);
+    out[0] = clamp(g * y_first * 32767.0);
+    out[1] = clamp(y_second * g * 32767.0);
+  }
+
   static void stages(double* lp, double c, double u) {
     lp[0] += c * (u - lp[0]);
     lp[1] += c * (lp[0] - lp[1]);
@@ -43,7 +57,7 @@ class ReferenceProcessor {
     lp[3] += c * (lp[2] - lp[3]);
   }
 
-  double pass(const ReferenceParameters& p, double u, int j, bool ebs, double hi, double lo) {
+  double pass(const ToneParameters& p, double u, int j, bool ebs, double hi, double lo) {
     stages(state.bass_lp, p.bass_freq, u);
     double s = state.bass_lp[3] * p.bass * 0.1 + state.bass_smooth[j] * 0.9;
     if (s > 15.0) s = 15.0;
@@ -66,11 +80,11 @@ class ReferenceProcessor {
     return state.vbass_level[j] * state.vbass_osc * p.vbass_gain + b * 0.5 + t / 18.0;
   }
 
-  static short convert(double x) {
-    // Truncate toward zero, then clamp; values beyond the int range clamp by sign.
-    if (std::isnan(x)) return -32768;
-    if (x <= -32768.0) return -32768;
-    if (x >= 32767.0) return 32767;
-    return static_cast<short>(static_cast<int>(x));
+  // Values beyond the int range clamp by sign; a not-a-number gives the lower bound.
+  static double clamp(double x) {
+    if (std::isnan(x)) return -32768.0;
+    if (x <= -32768.0) return -32768.0;
+    if (x >= 32767.0) return 32767.0;
+    return x;
   }
 };

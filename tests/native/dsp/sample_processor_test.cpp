@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "dsp/phase_cosine.h"
 #include "processor_fixture.h"
 
 namespace {
@@ -76,10 +77,10 @@ TEST_F(SampleProcessor, SilenceFromTheZeroStateStaysExactSilence) {
 }
 
 TEST_F(SampleProcessor, FullScaleWithMaximumGainsClipsAtBothEnds) {
-  for (int number = 1; number <= 7; ++number) set_tone_parameter(number, 100);
+  apply_tone_settings(parameters, all_sliders_at(100, 0));
   for (int ebs : {0, 1}) {
     SCOPED_TRACE(ebs);
-    tone_parameters.vbass_enable = ebs;
+    parameters.vbass_enable = ebs;
     reset_processor();
     std::vector<short> s = bass_square(44100, 1000);
     process(s);
@@ -96,7 +97,7 @@ TEST_F(SampleProcessor, FullScaleWithMaximumGainsClipsAtBothEnds) {
 TEST_F(SampleProcessor, ProductsBeyondTheIntegerRangeClampToTheirSign) {
   // A stored pre-amp far beyond the slider drives the settled low band to
   // about 2.3e9 before conversion; wrapping through int would flip the sign.
-  set_tone_parameter(5, 100000000);
+  set_tone_parameter(parameters, 5, 100000000);
   for (short in : {1000, -1000}) {
     SCOPED_TRACE(in);
     reset_processor();
@@ -108,8 +109,8 @@ TEST_F(SampleProcessor, ProductsBeyondTheIntegerRangeClampToTheirSign) {
 }
 
 TEST_F(SampleProcessor, PhaseWrapsByExactlyTheWrapConstant) {
-  tone_parameters.vbass_enable = 1;
-  const double step = tone_parameters.vbass_phase_step;
+  parameters.vbass_enable = 1;
+  const double step = parameters.vbass_phase_step;
   struct Case {
     double start, step, after;
   };
@@ -122,40 +123,40 @@ TEST_F(SampleProcessor, PhaseWrapsByExactlyTheWrapConstant) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
     reset_processor();
-    processor_state.vbass_phase = c.start;
-    tone_parameters.vbass_phase_step = c.step;
+    state.vbass_phase = c.start;
+    parameters.vbass_phase_step = c.step;
     std::vector<short> s = constant(1, 0);
     process(s);
-    EXPECT_EQ(processor_state.vbass_phase, c.after);
-    EXPECT_EQ(processor_state.vbass_osc, std::cos(c.start));
+    EXPECT_EQ(state.vbass_phase, c.after);
+    EXPECT_EQ(state.vbass_osc, phase_cosine(c.start));
   }
 }
 
 TEST_F(SampleProcessor, EbsOffFreezesTheOscillatorAndLevel) {
-  processor_state.vbass_phase = 2.0;
-  processor_state.vbass_osc = 0.25;
-  processor_state.vbass_level[0] = 0.125;
-  processor_state.vbass_level[1] = -0.5;
+  state.vbass_phase = 2.0;
+  state.vbass_osc = 0.25;
+  state.vbass_level[0] = 0.125;
+  state.vbass_level[1] = -0.5;
   std::vector<short> s = noise(1000, 3);
   process(s);
-  EXPECT_EQ(processor_state.vbass_phase, 2.0);
-  EXPECT_EQ(processor_state.vbass_osc, 0.25);
-  EXPECT_EQ(processor_state.vbass_level[0], 0.125);
-  EXPECT_EQ(processor_state.vbass_level[1], -0.5);
+  EXPECT_EQ(state.vbass_phase, 2.0);
+  EXPECT_EQ(state.vbass_osc, 0.25);
+  EXPECT_EQ(state.vbass_level[0], 0.125);
+  EXPECT_EQ(state.vbass_level[1], -0.5);
 }
 
 TEST_F(SampleProcessor, EbsLevelFallsLinearlyAfterALoudBassPassage) {
   apply_default_settings(1);
   std::vector<short> loud = bass_square(44100, 1000);
   process(loud);
-  const double peak = processor_state.vbass_level[0];
+  const double peak = state.vbass_level[0];
   ASSERT_GT(peak, 0.03);
 
   // Once the bass term has died away the level falls by 1e-6 per frame in
   // both slots, and the tone's amplitude with it.
   std::vector<short> quiet = constant(2000, 0);
   process(quiet);  // let the bass term die away
-  double level[2] = {processor_state.vbass_level[0], processor_state.vbass_level[1]};
+  double level[2] = {state.vbass_level[0], state.vbass_level[1]};
   ASSERT_LT(level[0], peak);
   ASSERT_GT(level[0], peak - 0.0025);
   std::vector<short> tail = constant(1, 0);
@@ -163,8 +164,8 @@ TEST_F(SampleProcessor, EbsLevelFallsLinearlyAfterALoudBassPassage) {
     tail[0] = tail[1] = 0;
     process(tail);
     for (int j = 0; j < 2; ++j) {
-      ASSERT_EQ(processor_state.vbass_level[j], level[j] - 0.000001) << "frame " << i;
-      level[j] = processor_state.vbass_level[j];
+      ASSERT_EQ(state.vbass_level[j], level[j] - 0.000001) << "frame " << i;
+      level[j] = state.vbass_level[j];
     }
   }
 
@@ -194,13 +195,13 @@ TEST_F(SampleProcessor, UnsupportedFormatsPassUntouchedWithStateUntouched) {
     SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.channels << " channels");
     std::vector<short> block = noise(576 * 6 * 2, 11);  // room for the widest reading
     const std::vector<short> original = block;
-    processor_state.bass_lp[2] = 0.25;
-    processor_state.vbass_phase = 1.5;
-    const ProcessorState state = processor_state;
-    tone_parameters.vbass_enable = 1;
-    EXPECT_EQ(modify_samples(nullptr, block.data(), 576, c.bits, c.channels, 44100), 576);
+    state.bass_lp[2] = 0.25;
+    state.vbass_phase = 1.5;
+    const ProcessorState before = state;
+    parameters.vbass_enable = 1;
+    EXPECT_EQ(process_samples(parameters, state, block.data(), 576, c.bits, c.channels), 576);
     EXPECT_EQ(block, original);
-    EXPECT_EQ(std::memcmp(&state, &processor_state, sizeof state), 0);
+    EXPECT_EQ(std::memcmp(&before, &state, sizeof state), 0);
   }
 }
 
@@ -209,23 +210,12 @@ TEST_F(SampleProcessor, EmptyAndNegativeFrameCountsTouchNothing) {
     SCOPED_TRACE(frames);
     std::vector<short> block = noise(64, 5);
     const std::vector<short> original = block;
-    processor_state.treb_lp[0] = 0.5;
-    const ProcessorState state = processor_state;
-    EXPECT_EQ(modify_samples(nullptr, block.data() + 64, frames, 16, 2, 44100), frames);
+    state.treb_lp[0] = 0.5;
+    const ProcessorState before = state;
+    EXPECT_EQ(process_samples(parameters, state, block.data() + 64, frames, 16, 2), frames);
     EXPECT_EQ(block, original);
-    EXPECT_EQ(std::memcmp(&state, &processor_state, sizeof state), 0);
+    EXPECT_EQ(std::memcmp(&before, &state, sizeof state), 0);
   }
-}
-
-TEST_F(SampleProcessor, SampleRateChangesNothing) {
-  apply_default_settings(1);
-  std::vector<short> a = noise(5000, 9), b = a;
-  modify_samples(nullptr, a.data(), 5000, 16, 2, 44100);
-  const ProcessorState after_a = processor_state;
-  reset_processor();
-  modify_samples(nullptr, b.data(), 5000, 16, 2, 8000);
-  EXPECT_EQ(a, b);
-  EXPECT_EQ(std::memcmp(&after_a, &processor_state, sizeof after_a), 0);
 }
 
 TEST_F(SampleProcessor, BlockSizeDoesNotChangeTheOutput) {
@@ -238,7 +228,7 @@ TEST_F(SampleProcessor, BlockSizeDoesNotChangeTheOutput) {
     reset_processor();
     std::vector<short> whole = input;
     process(whole);
-    const ProcessorState whole_state = processor_state;
+    const ProcessorState whole_state = state;
 
     for (int block : {1, 7, 577, 4093}) {
       SCOPED_TRACE(block);
@@ -246,9 +236,38 @@ TEST_F(SampleProcessor, BlockSizeDoesNotChangeTheOutput) {
       std::vector<short> split = input;
       process(split, block);
       EXPECT_EQ(split, whole);
-      EXPECT_EQ(std::memcmp(&whole_state, &processor_state, sizeof whole_state), 0);
+      EXPECT_EQ(std::memcmp(&whole_state, &state, sizeof whole_state), 0);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Hosts make one instance per track: instances interleaved block by block
+// sound exactly as each does alone.
+TEST(ProcessorInstances, InterleavedInstancesKeepTheirOwnParametersAndState) {
+  ToneParameters a{}, b{};
+  apply_tone_settings(a, default_settings_with_ebs(1));
+  apply_tone_settings(b, all_sliders_at(100, 0));
+  const std::vector<short> input = noise(20000, 17, 9000);
+
+  auto alone = [&](const ToneParameters& p) {
+    ProcessorState s{};
+    std::vector<short> out = input;
+    process_samples(p, s, out.data(), 20000, 16, 2);
+    return out;
+  };
+  ProcessorState state_a{}, state_b{};
+  std::vector<short> out_a = input, out_b = input;
+  for (int start = 0; start < 20000; start += 500) {
+    process_samples(a, state_a, out_a.data() + 2 * start, 500, 16, 2);
+    process_samples(b, state_b, out_b.data() + 2 * start, 500, 16, 2);
+  }
+  EXPECT_EQ(out_a, alone(a));
+  EXPECT_EQ(out_b, alone(b));
+  EXPECT_NE(out_a, out_b);
 }
 
 }  // namespace

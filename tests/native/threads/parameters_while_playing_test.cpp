@@ -44,17 +44,18 @@ struct PlaybackResult {
 // that thread has made writes_wanted writes during playback, at least
 // min_blocks blocks have played, and some of them started after half of those
 // writes; or until the deadline passes.
-PlaybackResult play_while_writing(const std::function<void(int)>& write) {
+PlaybackResult play_while_writing(ToneParameters& parameters,
+                                  const std::function<void(ToneParameters&, int)>& write) {
   constexpr int min_blocks = 400, late_blocks = 50, frames = 576, writes_wanted = 2000;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  std::memset(&processor_state, 0, sizeof processor_state);
+  ProcessorState state{};
   std::atomic<bool> playing{true};
   std::atomic<int> writes{0};
   PlaybackResult r;
 
   std::thread writer([&] {
     for (int step = 0; playing.load(); ++step) {
-      write(step);
+      write(parameters, step);
       writes.fetch_add(1, std::memory_order_relaxed);
       if (step % 64 == 63) std::this_thread::yield();
     }
@@ -80,14 +81,14 @@ PlaybackResult play_while_writing(const std::function<void(int)>& write) {
     for (int i = 0; i < frames * 2; ++i) {
       block[i] = static_cast<short>((i * 7919 + b * 104729) % 16384 - 8192);
     }
-    const int result = modify_samples(nullptr, block.data(), frames, 16, 2, 44100);
+    const int result = process_samples(parameters, state, block.data(), frames, 16, 2);
     std::string problem;
     if (result != frames) problem = "block returned " + std::to_string(result);
     for (int i = 0; i < frames * 2 && problem.empty(); ++i) {
       if (block[i] <= -32768 || block[i] >= 32767)
         problem = "sample " + std::to_string(i) + " reached the clamp: " + std::to_string(block[i]);
     }
-    if (problem.empty() && !state_finite(processor_state)) problem = "the state is not finite";
+    if (problem.empty() && !state_finite(state)) problem = "the state is not finite";
     if (!problem.empty() && r.bad_blocks++ == 0) r.first_problem = "block " + std::to_string(b) + ": " + problem;
   }
   playing = false;
@@ -96,24 +97,27 @@ PlaybackResult play_while_writing(const std::function<void(int)>& write) {
 }
 
 // The window thread: sliders dragged end to end and the toggle clicked, over and over.
-void move_sliders(int step) {
+void move_sliders(ToneParameters& parameters, int step) {
   const int number = 1 + step % 7;
   const int percent = number == 5 ? step % 10 : (step * 37) % 101;
-  set_tone_parameter(number, percent);
-  if (step % 50 == 0) tone_parameters.vbass_enable.store(step / 50 % 2, std::memory_order_relaxed);
+  set_tone_parameter(parameters, number, percent);
+  if (step % 50 == 0) parameters.vbass_enable.store(step / 50 % 2, std::memory_order_relaxed);
 }
 
+// The instance both threads share, starting with every slider at 50 % and the
+// pre-amp at 5 %.
 class ParametersWhilePlaying : public ::testing::Test {
  protected:
-  void TearDown() override {
-    for (int number = 1; number <= 7; ++number) set_tone_parameter(number, 50);
-    set_tone_parameter(5, 5);
+  ToneParameters parameters{};
+  void SetUp() override {
+    for (int number = 1; number <= 7; ++number) set_tone_parameter(parameters, number, 50);
+    set_tone_parameter(parameters, 5, 5);
   }
 };
 }  // namespace
 
 TEST_F(ParametersWhilePlaying, SlidersAndToggleMoveDuringPlayback) {
-  const PlaybackResult r = play_while_writing(move_sliders);
+  const PlaybackResult r = play_while_writing(parameters, move_sliders);
   EXPECT_GE(r.writes_during_playback, 2000) << "the writer did not run alongside playback in time";
   EXPECT_GE(r.blocks, 400);
   EXPECT_EQ(r.bad_blocks, 0) << r.first_problem;
@@ -122,9 +126,9 @@ TEST_F(ParametersWhilePlaying, SlidersAndToggleMoveDuringPlayback) {
 // The checks above can fail: a writer that lets a not-a-number through from
 // its thousandth write on is caught, since blocks still start after that.
 TEST_F(ParametersWhilePlaying, NonFiniteParameterIsCaught) {
-  const PlaybackResult r = play_while_writing([](int step) {
-    move_sliders(step);
-    if (step >= 1000) tone_parameters.bass.store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
+  const PlaybackResult r = play_while_writing(parameters, [](ToneParameters& p, int step) {
+    move_sliders(p, step);
+    if (step >= 1000) p.bass.store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
   });
   EXPECT_GT(r.bad_blocks, 0) << "an injected not-a-number went unnoticed over " << r.blocks << " blocks";
 }

@@ -1,0 +1,74 @@
+// tesmar-lv2-ttl BUNDLE_DIR BINARY: writes the LV2 bundle's manifest.ttl and
+// tesmar.ttl from the plug-in's port table and the sliders' settings, so the
+// ports that hosts read are the ones the plug-in has.
+#include <cstdio>
+#include <string>
+
+#include "plugins/stereo_plugin.h"
+
+namespace {
+using namespace stereo_plugin;
+
+const char* const prefixes =
+    "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+    "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
+    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n";
+
+std::string audio_port(unsigned index) {
+  const AudioPort& p = audio_ports[index];
+  const bool left = index == in_left || index == out_left;
+  return std::string("[\n    a lv2:AudioPort, ") + (p.input ? "lv2:InputPort" : "lv2:OutputPort") +
+         " ;\n    lv2:index " + std::to_string(index) + " ;\n    lv2:symbol \"" + p.symbol +
+         "\" ;\n    lv2:name \"" + p.name + "\" ;\n    lv2:designation " +
+         (left ? "pg:left" : "pg:right") + " ;\n  ]";
+}
+
+std::string control_port(unsigned index, const char* symbol, const char* port_name, int default_value,
+                         int maximum, const char* properties) {
+  return "[\n    a lv2:ControlPort, lv2:InputPort ;\n    lv2:index " + std::to_string(index) +
+         " ;\n    lv2:symbol \"" + symbol + "\" ;\n    lv2:name \"" + port_name +
+         "\" ;\n    lv2:default " + std::to_string(default_value) + " ;\n    lv2:minimum 0 ;\n" +
+         "    lv2:maximum " + std::to_string(maximum) + " ;\n    " + properties + " ;\n  ]";
+}
+
+bool write(const std::string& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) {
+    std::perror(path.c_str());
+    return false;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && written;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: tesmar-lv2-ttl BUNDLE_DIR BINARY\n");
+    return 2;
+  }
+  const std::string dir = argv[1], uri = std::string("<") + lv2_uri + ">";
+  const std::string manifest = std::string(prefixes) + uri + "\n  a lv2:Plugin ;\n  lv2:binary <" +
+                               argv[2] + "> ;\n  rdfs:seeAlso <tesmar.ttl> .\n";
+
+  std::string ports;
+  for (unsigned k = in_left; k <= out_right; ++k) ports += (k ? ", " : "") + audio_port(k);
+  for (int number = 1; number <= 7; ++number) {
+    const SliderSetting& s = slider_settings[number - 1];
+    ports += ", " + control_port(first_slider + number - 1, s.key, s.label, s.default_percent,
+                                 slider_maximum, "lv2:portProperty lv2:integer ;\n    units:unit units:pc");
+  }
+  ports += ", " + control_port(ebs_switch, ebs_symbol, ebs_name, default_vbass_enable, 1,
+                               "lv2:portProperty lv2:toggled");
+
+  const std::string plugin =
+      std::string(prefixes) + uri + "\n  a lv2:Plugin, lv2:EQPlugin, doap:Project ;\n  doap:name \"" + name +
+      "\" ;\n  doap:license \"" + license + "\" ;\n  doap:maintainer [ a <http://xmlns.com/foaf/0.1/Person> ; "
+      "<http://xmlns.com/foaf/0.1/name> \"" + maker + "\" ] ;\n"
+      "  rdfs:comment \"Bass and treble tone control with a pre-amp and an enhanced-bass stage (EBS). "
+      "Sliders in percent as in the plug-in's window; the filters assume 44100 frames per second.\" ;\n"
+      "  lv2:optionalFeature lv2:hardRTCapable ;\n  lv2:port " + ports + " .\n";
+  return write(dir + "/manifest.ttl", manifest) && write(dir + "/tesmar.ttl", plugin) ? 0 : 1;
+}
