@@ -29,7 +29,6 @@ constexpr double level_divisor = 1.6666666666666667;
 constexpr double level_factor = 0.6;  // nearly 1 / level_divisor
 constexpr double level_decay = 0.000001;
 constexpr double bass_weight_with_ebs = 0.5;
-constexpr double phase_wrap = 6.28318;
 constexpr double preamp_factor = 10.0;
 // Round to nearest, no flushing of subnormals, every exception masked.
 constexpr unsigned default_sse_mode = 0x1f80;
@@ -113,7 +112,7 @@ struct OscillatorRun {
     phases[0] = phase;
     for (int j = 0; j < n; ++j) {
       double next = phases[j] + step;
-      if (next >= phase_wrap) next -= phase_wrap;
+      if (next >= vbass_phase_wrap) next -= vbass_phase_wrap;
       phases[j + 1] = next;
     }
     for (int j = 0; j < n; j += 2) _mm_storeu_pd(cosines + j, phase_cosine_pair(_mm_loadu_pd(phases + j)));
@@ -308,7 +307,7 @@ int skip_settled_silence(Registers& r, const BlockParameters& p, const std::atom
     if (ebs_on) {
       phase_before_step = r.phase;
       r.phase += p.vbass_phase_step;
-      if (r.phase >= phase_wrap) r.phase -= phase_wrap;
+      if (r.phase >= vbass_phase_wrap) r.phase -= vbass_phase_wrap;
       stepped = true;
     }
   }

@@ -1,12 +1,10 @@
 #include "dsp/tone_parameters.h"
 
 namespace {
-// One period of the enhanced-bass tone per 44100 / vbass_freq frames; the
-// processor wraps its phase at the same constant.
-constexpr double phase_wrap = 6.28318;
+// One period of the enhanced-bass tone per 44100 / vbass_freq frames.
 constexpr double frames_per_second = 44100.0;
 
-double phase_step(double frequency) { return frequency * phase_wrap / frames_per_second; }
+double phase_step(double frequency) { return frequency * vbass_phase_wrap / frames_per_second; }
 }  // namespace
 
 ToneParameters tone_parameters = {
@@ -56,7 +54,7 @@ void set_tone_parameter(ToneParameters& parameters, int number, int percent) {
 void set_tone_parameter(int number, int percent) { set_tone_parameter(tone_parameters, number, percent); }
 
 void apply_tone_settings(ToneParameters& parameters, const ToneSettings& settings) {
-  for (int number = 1; number <= 7; ++number)
+  for (int number = 1; number <= tone_parameter_count; ++number)
     set_tone_parameter(parameters, number, settings.percent[number - 1]);
   parameters.vbass_enable.store(settings.vbass_enable, std::memory_order_relaxed);
 }

@@ -16,6 +16,11 @@ struct ToneParameters {
   std::atomic<int> vbass_enable;
 };
 
+// Parameters are numbered 1..7; each has its slider and its settings key.
+constexpr int tone_parameter_count = 7;
+// The oscillator's phase runs from 0 and wraps here, once per period.
+constexpr double vbass_phase_wrap = 6.28318;
+
 static_assert(std::atomic<double>::is_always_lock_free, "the audio thread must never wait");
 static_assert(std::atomic<int>::is_always_lock_free, "the audio thread must never wait");
 
@@ -25,7 +30,7 @@ extern ToneParameters tone_parameters;
 // The seven slider percentages (by parameter number - 1) and the EBS switch:
 // what the settings file, a renderer's options or a plug-in's controls hold.
 struct ToneSettings {
-  int percent[7];
+  int percent[tone_parameter_count];
   int vbass_enable;
 };
 

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
 
   std::string ports;
   for (unsigned k = in_left; k <= out_right; ++k) ports += (k ? ", " : "") + audio_port(k);
-  for (int number = 1; number <= 7; ++number) {
+  for (int number = 1; number <= tone_parameter_count; ++number) {
     const SliderSetting& s = slider_settings[number - 1];
     ports += ", " + control_port(first_slider + number - 1, s.key, s.label, s.default_percent,
                                  slider_maximum, "lv2:portProperty lv2:integer ;\n    units:unit units:pc");

@@ -3,11 +3,11 @@
 #include <windows.h>
 
 #include "settings/settings_rules.h"
+#include "settings/slider_settings.h"
 
 char settings_path[settings_path_size] = {};
 
 namespace {
-const char section[] = "dsp_tesmar";
 
 bool have_settings_file() { return settings_path[0] != '\0'; }
 }  // namespace
@@ -28,12 +28,12 @@ void build_settings_path(HINSTANCE module) {
 
 int read_setting(const char* key, int default_value) {
   if (!have_settings_file()) return default_value;
-  return static_cast<int>(GetPrivateProfileIntA(section, key, default_value, settings_path));
+  return static_cast<int>(GetPrivateProfileIntA(settings_section, key, default_value, settings_path));
 }
 
 void write_setting(const char* key, int value) {
   if (!have_settings_file()) return;
   char text[16];
   wsprintfA(text, "%d", value);
-  WritePrivateProfileStringA(section, key, text, settings_path);
+  WritePrivateProfileStringA(settings_section, key, text, settings_path);
 }

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+#include "ui/window_layout.h"
+
 bool make_settings_path(char* path, int path_size, const char* module_file_name) {
   static const char file_name[] = "\\plugin.ini";
   // Cut at the last backslash after the first character; no backslash leaves nothing.
@@ -18,11 +20,11 @@ bool make_settings_path(char* path, int path_size, const char* module_file_name)
 }
 
 int percent_from_position(int position) {
-  return static_cast<int>(position / 112.0 * 100.0);
+  return static_cast<int>(position / static_cast<double>(slider_travel) * 100.0);
 }
 
 int position_from_percent(int percent) {
-  const double position = percent / 100.0 * 112.0;
+  const double position = percent / 100.0 * slider_travel;
   if (position >= 2147483647.0) return INT_MAX;
   if (position <= -2147483648.0) return INT_MIN;
   return static_cast<int>(position);

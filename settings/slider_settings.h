@@ -1,3 +1,6 @@
+// The section of plugin.ini that holds every key below.
+inline constexpr const char* settings_section = "dsp_tesmar";
+
 // The slider keys of plugin.ini, the percentage each slider takes when the
 // file lacks its key and the label the window shows beside it, indexed by
 // parameter number - 1.
@@ -10,7 +13,7 @@ struct SliderSetting {
   const char* label;
 };
 
-inline constexpr SliderSetting slider_settings[7] = {
+inline constexpr SliderSetting slider_settings[tone_parameter_count] = {
     {"bass_freq", 83, "Bass Freq"}, {"bass", 25, "Bass Gain"},     {"treb_freq", 0, "Treb Freq"},
     {"treb", 47, "Treb Gain"},      {"preamp", 70, "Pre Amp"},      {"vbass_freq", 17, "EBS Freq"},
     {"vbass_gain", 47, "EBS Gain"},
@@ -23,7 +26,7 @@ inline constexpr int default_vbass_enable = 1;
 // What a settings file without any of these keys gives.
 inline ToneSettings default_tone_settings() {
   ToneSettings s{};
-  for (int i = 0; i < 7; ++i) s.percent[i] = slider_settings[i].default_percent;
+  for (int i = 0; i < tone_parameter_count; ++i) s.percent[i] = slider_settings[i].default_percent;
   s.vbass_enable = default_vbass_enable;
   return s;
 }

@@ -14,13 +14,13 @@
 HWND main_window = nullptr;
 LICE_SysBitmap* back_buffer = nullptr;
 ControlList* control_list = nullptr;
-Slider* sliders[7] = {};
+Slider* sliders[slider_count] = {};
 
 namespace {
 constexpr int list_grow_by = 1024;
 
 // The order in which destruction stores the slider percentages, by parameter number.
-constexpr int slider_write_order[7] = {2, 4, 5, 1, 3, 6, 7};
+constexpr int slider_write_order[slider_count] = {2, 4, 5, 1, 3, 6, 7};
 
 void add_control(Component* control) {
   // A control the list cannot take (or a list that could not be made) would otherwise be lost.
@@ -49,7 +49,7 @@ void create_window(HWND window) {
   control_list = new (std::nothrow) ControlList(list_grow_by);
   hover_control = nullptr;
 
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < slider_count; ++i) {
     sliders[i] = control_list ? new (std::nothrow) Slider(i + 1) : nullptr;
     if (sliders[i]) sliders[i]->set_position(slider_left, slider_top[i]);
   }
@@ -60,7 +60,7 @@ void create_window(HWND window) {
     }
   }
 
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < slider_count; ++i) {
     const int percent = read_setting(slider_settings[i].key, slider_settings[i].default_percent);
     set_tone_parameter(i + 1, percent);
     if (sliders[i]) sliders[i]->load_percent(percent);

@@ -15,6 +15,6 @@ extern HWND main_window;
 extern LICE_SysBitmap* back_buffer;
 extern ControlList* control_list;
 // Each slider by parameter number - 1; the settings writer reads positions through them.
-extern Slider* sliders[7];
+extern Slider* sliders[slider_count];
 
 INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

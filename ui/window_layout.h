@@ -1,14 +1,15 @@
 // Where everything sits on the two windows, in client pixels. The skin images
 // are drawn to these sizes, and the tools that drive the window aim by them.
 #pragma once
+#include "dsp/tone_parameters.h"
 
 constexpr int main_window_width = 202;
 constexpr int main_window_height = 259;
 constexpr int about_window_width = 147;
 constexpr int about_window_height = 171;
 
-// The seven sliders, by parameter number - 1: one left edge, each its own top.
-constexpr int slider_count = 7;
+// One slider per parameter, by parameter number - 1: one left edge, each its own top.
+constexpr int slider_count = tone_parameter_count;
 constexpr int slider_left = 62;
 constexpr int slider_top[slider_count] = {40, 68, 98, 127, 157, 205, 231};
 constexpr int slider_travel = 112;  // knob positions 0..112

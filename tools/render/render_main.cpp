@@ -110,7 +110,7 @@ std::string parse_options(int argc, char** argv, Options& o) {
 // then the EBS flag is kept as stored. label: the sliders as the window shows them.
 bool read_settings(const Options& o, ToneSettings& settings, std::string& label, std::string& error) {
   ProfileSection stored;
-  if (!o.settings_path.empty() && !stored.load(o.settings_path, "dsp_tesmar")) {
+  if (!o.settings_path.empty() && !stored.load(o.settings_path, settings_section)) {
     error = "cannot read the settings file";
     return false;
   }
@@ -121,7 +121,7 @@ bool read_settings(const Options& o, ToneSettings& settings, std::string& label,
     return v;
   };
   bool all_defaults = true;
-  for (int number = 1; number <= 7; ++number) {
+  for (int number = 1; number <= tone_parameter_count; ++number) {
     const SliderSetting& s = slider_settings[number - 1];
     const int percent = value_of(s.key, s.default_percent);
     settings.percent[number - 1] = percent;

@@ -110,7 +110,7 @@ class ParametersWhilePlaying : public ::testing::Test {
  protected:
   ToneParameters parameters{};
   void SetUp() override {
-    for (int number = 1; number <= 7; ++number) set_tone_parameter(parameters, number, 50);
+    for (int number = 1; number <= tone_parameter_count; ++number) set_tone_parameter(parameters, number, 50);
     set_tone_parameter(parameters, 5, 5);
   }
 };

@@ -15,6 +15,7 @@
 #include "ui/about_window.h"
 #include "ui/ebs_button.h"
 #include "ui/main_window.h"
+#include "settings/slider_settings.h"
 
 namespace {
 using Lines = std::vector<std::string>;
@@ -59,11 +60,11 @@ class LifecycleTest : public ::testing::Test {
     DeleteFileA(ini.c_str());
   }
   void store(const char* key, const char* value) {
-    WritePrivateProfileStringA("dsp_tesmar", key, value, ini.c_str());
+    WritePrivateProfileStringA(settings_section, key, value, ini.c_str());
   }
   std::string stored(const char* key) {
     char value[64];
-    GetPrivateProfileStringA("dsp_tesmar", key, "(none)", value, sizeof value, ini.c_str());
+    GetPrivateProfileStringA(settings_section, key, "(none)", value, sizeof value, ini.c_str());
     return value;
   }
   std::string text() { return file_text(ini); }
@@ -73,7 +74,7 @@ class LifecycleTest : public ::testing::Test {
   }
   Lines lines() {
     char all[4096];
-    const DWORD n = GetPrivateProfileSectionA("dsp_tesmar", all, sizeof all, ini.c_str());
+    const DWORD n = GetPrivateProfileSectionA(settings_section, all, sizeof all, ini.c_str());
     Lines result;
     for (const char* p = all; p < all + n && *p; p += strlen(p) + 1) result.push_back(p);
     return result;
