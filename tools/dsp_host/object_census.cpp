@@ -625,8 +625,8 @@ void reset_census() {
   std::copy(std::begin(imported), std::end(imported), std::begin(state.tallies));
 }
 
-Census take_census() {
-  Census census;
+CensusCounts take_census() {
+  CensusCounts census;
   if (!lock_ready) return census;
   Locked held;
   // A window can go without DestroyWindow (with its owner); it is gone all the same.
@@ -655,7 +655,7 @@ int plugin_windows_visible() {
   return visible;
 }
 
-std::string census_text(const Census& census) {
+std::string census_text(const CensusCounts& census) {
   std::string text;
   for (int k = 0; k < kind_count; ++k) {
     const KindTally& t = census.kinds[k];
@@ -691,7 +691,7 @@ std::string census_text(const Census& census) {
   return text;
 }
 
-bool census_clean(const Census& census) {
+bool census_clean(const CensusCounts& census) {
   for (const KindTally& t : census.kinds) {
     if (t.live) return false;
   }

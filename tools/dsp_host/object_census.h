@@ -30,7 +30,7 @@ struct KindTally {
   bool imported = false;  // the plug-in imports a function of this kind at all
 };
 
-struct Census {
+struct CensusCounts {
   KindTally kinds[kind_count];
   long long heap_bytes_live = 0;
   void* heap_live_site = nullptr;  // where one of the blocks still held was allocated
@@ -48,12 +48,12 @@ int install_census(HMODULE plugin);
 void reset_census();
 // Counts so far, and what is held at this moment. Capture counts as held while
 // one of the plug-in's live windows has it.
-Census take_census();
+CensusCounts take_census();
 // Whether each of the plug-in's windows that still exists is visible.
 int plugin_windows_visible();
 
 // "memory DCs 24/24, bitmaps 24/24, ..., heap blocks 812/812 (0 bytes live)":
 // created/released of each imported kind, with any that is still live.
-std::string census_text(const Census& census);
+std::string census_text(const CensusCounts& census);
 // True when nothing of any kind is held.
-bool census_clean(const Census& census);
+bool census_clean(const CensusCounts& census);
