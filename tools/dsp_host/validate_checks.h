@@ -25,3 +25,5 @@ CheckResult check_bare_file_name(ValidateContext& ctx);
 CheckResult check_object_census(ValidateContext& ctx);
 // failed_acquisitions_check.cpp
 CheckResult check_failed_acquisitions(ValidateContext& ctx);
+// host_behaviours.cpp: the host behaviour number ctx.variant + 1.
+CheckResult check_host_behaviour(ValidateContext& ctx);

@@ -20,7 +20,7 @@ namespace {
 // A check that makes no progress for this long hangs.
 constexpr DWORD hang_limit_ms = 60000;
 // A row in a process of its own that has not ended by then is ended.
-constexpr DWORD own_process_limit_ms = 300000;
+constexpr DWORD own_process_limit_ms = 180000;
 
 DWORD line_started = 0;      // ticks at the start of the current line's check
 volatile LONG watching = 0;  // a check of this process is under way
@@ -210,5 +210,10 @@ int run_validate(const HostOptions& o) {
 
   remove_tree(scratch);
   std::printf("%s: %d check(s) failed\n", failures ? "FAILED" : "passed", failures);
-  return failures ? exit_validation_failed : 0;
+  std::fflush(stdout);
+  const int status = failures ? exit_validation_failed : 0;
+  // A row run on its own ends at once: threads a broken behaviour left stuck must
+  // not hold its process, nor the one waiting for it.
+  if (only) TerminateProcess(GetCurrentProcess(), status);
+  return status;
 }

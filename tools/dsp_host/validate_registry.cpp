@@ -1,5 +1,6 @@
 #include "tools/dsp_host/validate_registry.h"
 
+#include "tools/dsp_host/host_behaviours.h"
 #include "tools/dsp_host/validate_checks.h"
 
 namespace {
@@ -54,6 +55,15 @@ std::vector<CheckRow> make_registry() {
        0, 0, check_failed_acquisitions},
   };
   rows.insert(rows.end(), later.begin(), later.end());
+  for (int i = 0; i < host_behaviour_count; ++i) {
+    CheckRow row;
+    row.name = "host behaviour " + std::to_string(i + 1) + " (" + host_behaviours[i].title + ")";
+    row.proves = host_behaviours[i].proves;
+    row.run = check_host_behaviour;
+    row.variant = i;
+    row.own_process = true;
+    rows.push_back(row);
+  }
   return rows;
 }
 
