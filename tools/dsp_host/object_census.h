@@ -7,19 +7,21 @@
 
 #include <string>
 
+// What the census counts. Which functions acquire and release each kind is the
+// table of counted functions in object_census.cpp.
 enum ObjectKind {
-  kind_memory_dc,    // CreateCompatibleDC .. DeleteDC
-  kind_window_dc,    // GetDC, GetWindowDC, BeginPaint .. ReleaseDC, EndPaint
-  kind_bitmap,       // DIB sections and other bitmaps .. DeleteObject
+  kind_memory_dc,
+  kind_window_dc,
+  kind_bitmap,
   kind_font,
   kind_brush,
   kind_pen,
   kind_region,
-  kind_selection,    // a plug-in object selected into a DC .. the DC's own object put back
-  kind_window,       // windows and dialogs .. DestroyWindow
-  kind_capture,      // SetCapture .. ReleaseCapture
+  kind_selection,  // a plug-in object selected into a DC until the DC's own is put back
+  kind_window,
+  kind_capture,
   kind_timer,
-  kind_heap_block,   // malloc, calloc, realloc, _strdup (and new through them) .. free
+  kind_heap_block,
   kind_count
 };
 
