@@ -88,7 +88,9 @@ bool run_once(const std::string& dll, long long fail_at, bool drag, RunResult& r
 // What a failed run got wrong, or empty.
 std::string judge(const RunResult& r, const std::vector<const std::vector<short>*>& references) {
   for (const AcquisitionPoint& p : r.points) {
-    if (std::string(p.phase) == "audio") return "the processor acquired something: " + describe(p);
+    // The host's thread makes the audio calls; the plug-in's own threads may still be at work.
+    if (std::string(p.phase) == "audio" && p.thread == GetCurrentThreadId())
+      return "the processor acquired something: " + describe(p);
   }
   if (!r.settings_changed.empty()) return "the settings file lost a value: " + r.settings_changed;
   if (!census_clean(r.after_quit)) return "after quit: " + census_text(r.after_quit);

@@ -76,6 +76,19 @@ bool is_plugin_window(HWND window) {
   return std::find(state.windows.begin(), state.windows.end(), window) != state.windows.end();
 }
 
+// Capture belongs to a thread's input state: ask the thread of each of the
+// plug-in's windows, which need not be the caller's.
+bool capture_held() {
+  for (HWND window : state.windows) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) &&
+        is_plugin_window(info.hwndCapture))
+      return true;
+  }
+  return is_plugin_window(GetCapture());
+}
+
 // The failure each kind of call reports: a null result, and a reason in the last error.
 template <class T>
 T refused(T failure, DWORD error = ERROR_NOT_ENOUGH_MEMORY) {
@@ -519,7 +532,7 @@ CensusCounts take_census() {
   census.kinds[kind_window_dc].live = static_cast<long long>(state.window_dcs.size());
   census.kinds[kind_selection].live = static_cast<long long>(state.selected.size()) + state.lost_selections;
   census.kinds[kind_window].live = static_cast<long long>(state.windows.size());
-  census.kinds[kind_capture].live = is_plugin_window(GetCapture()) ? 1 : 0;
+  census.kinds[kind_capture].live = capture_held() ? 1 : 0;
   census.kinds[kind_timer].live = static_cast<long long>(state.timers.size());
   census.kinds[kind_heap_block].live = static_cast<long long>(state.heap_blocks.size());
   census.heap_bytes_live = state.heap_bytes;
