@@ -10,6 +10,8 @@ std::string behaviour_copy(ValidateContext& ctx, const std::string& name, bool s
   return ctx.copy_plugin(folder, "dsp_tesmar.dll");
 }
 
+PluginInstance& row_instance() { return *new PluginInstance; }
+
 HWND wait_for_main_window(HWND parent) {
   const DWORD start = GetTickCount();
   for (;;) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "tools/dsp_host/plugin_instance.h"
 #include "tools/dsp_host/validate_context.h"
 
 // A call into the plug-in that does not return by then hangs the host.
@@ -16,6 +17,11 @@ constexpr DWORD window_limit_ms = 10000;
 // A folder of its own with a copy of the plug-in and settings that differ from the
 // defaults, the window shown or hidden at init; the copy's path.
 std::string behaviour_copy(ValidateContext& ctx, const std::string& name, bool shown);
+
+// An instance the row unloads itself when it passes and never touches again when it
+// fails: a call into a plug-in that has just failed may hang or crash before the
+// row's line is printed, and the row's process ends right after the line.
+PluginInstance& row_instance();
 
 // The plug-in's main window once it exists and is visible, or null after window_limit_ms.
 HWND wait_for_main_window(HWND parent);

@@ -74,7 +74,7 @@ std::string judge_quit(const std::string& dll, const UserWork& work) {
 
 CheckResult init_quit_repeated(ValidateContext& ctx) {
   const std::string dll = behaviour_copy(ctx, "behaviour_1", true);
-  PluginInstance plugin;
+  PluginInstance& plugin = row_instance();
   std::string problem;
   if (!load_counted(plugin, dll, problem)) return failed(problem);
   HostThread main_thread(Loop::pumping);
@@ -114,7 +114,7 @@ CheckResult init_quit_repeated(ValidateContext& ctx) {
 
 CheckResult configure_before_init(ValidateContext& ctx) {
   const std::string dll = behaviour_copy(ctx, "behaviour_2", true);
-  PluginInstance plugin;
+  PluginInstance& plugin = row_instance();
   std::string problem;
   if (!load_counted(plugin, dll, problem)) return failed(problem);
   HostThread caller(Loop::silent);
@@ -131,7 +131,7 @@ CheckResult configure_before_init(ValidateContext& ctx) {
 // that thread pumping or not.
 CheckResult quit_from_other_thread(ValidateContext& ctx, bool main_pumps) {
   const std::string dll = behaviour_copy(ctx, main_pumps ? "behaviour_3" : "behaviour_4", true);
-  PluginInstance plugin;
+  PluginInstance& plugin = row_instance();
   std::string problem;
   if (!load_counted(plugin, dll, problem)) return failed(problem);
   HostThread main_thread(Loop::pumping);
@@ -173,7 +173,7 @@ CheckResult quit_from_other_thread(ValidateContext& ctx, bool main_pumps) {
 
 CheckResult init_on_helper_thread(ValidateContext& ctx) {
   const std::string dll = behaviour_copy(ctx, "behaviour_5", false);
-  PluginInstance plugin;
+  PluginInstance& plugin = row_instance();
   std::string problem;
   if (!load_counted(plugin, dll, problem)) return failed(problem);
   HostThread helper(Loop::pumping), main_thread(Loop::pumping);
@@ -220,7 +220,7 @@ CheckResult init_on_helper_thread(ValidateContext& ctx) {
 
 CheckResult never_delivering_thread(ValidateContext& ctx) {
   const std::string dll = behaviour_copy(ctx, "behaviour_6", false);
-  PluginInstance plugin;
+  PluginInstance& plugin = row_instance();
   std::string problem;
   if (!load_counted(plugin, dll, problem)) return failed(problem);
   HostThread host(Loop::silent);
@@ -265,7 +265,7 @@ CheckResult never_delivering_thread(ValidateContext& ctx) {
 
 CheckResult configure_while_busy(ValidateContext& ctx) {
   const std::string dll = behaviour_copy(ctx, "behaviour_7", false);
-  PluginInstance plugin;
+  PluginInstance& plugin = row_instance();
   std::string problem;
   if (!load_counted(plugin, dll, problem)) return failed(problem);
   HostThread main_thread(Loop::pumping), other(Loop::silent);
@@ -299,7 +299,7 @@ CheckResult configure_while_busy(ValidateContext& ctx) {
 
 CheckResult init_twice(ValidateContext& ctx) {
   const std::string dll = behaviour_copy(ctx, "behaviour_8", true);
-  PluginInstance plugin;
+  PluginInstance& plugin = row_instance();
   std::string problem;
   if (!load_counted(plugin, dll, problem)) return failed(problem);
   HostThread main_thread(Loop::pumping);
@@ -332,7 +332,7 @@ CheckResult init_twice(ValidateContext& ctx) {
 std::string init_thread_gone(ValidateContext& ctx, bool terminated) {
   const std::string dll =
       behaviour_copy(ctx, terminated ? "behaviour_9_terminated" : "behaviour_9_ended", true);
-  PluginInstance plugin;
+  PluginInstance& plugin = row_instance();
   std::string problem;
   if (!load_counted(plugin, dll, problem)) return problem;
   HostThread main_thread(Loop::pumping);
@@ -379,7 +379,7 @@ CheckResult init_thread_gone_before_quit(ValidateContext& ctx) {
 
 CheckResult unload_without_quit(ValidateContext& ctx) {
   const std::string dll = behaviour_copy(ctx, "behaviour_10", true);
-  PluginInstance plugin;
+  PluginInstance& plugin = row_instance();
   std::string problem;
   if (!load_counted(plugin, dll, problem)) return failed(problem);
   HostThread main_thread(Loop::pumping);
@@ -428,7 +428,7 @@ const ParentKind parent_kinds[] = {
 
 std::string under_parent(ValidateContext& ctx, int index, const ParentKind& kind) {
   const std::string dll = behaviour_copy(ctx, "behaviour_11_" + std::to_string(index), true);
-  PluginInstance plugin;
+  PluginInstance& plugin = row_instance();
   std::string problem;
   if (!load_counted(plugin, dll, problem)) return problem;
   HostThread main_thread(Loop::pumping), owner_thread(Loop::pumping);
