@@ -1,10 +1,10 @@
 // Every acquisition the plug-in makes while it initialises, first paints, is
 // configured and has a slider dragged is made to fail once, in turn: the n-th in
-// run n, until a run reaches no n-th. Each run must end without a crash or a hang,
-// leave nothing held after quit and after unload, show no window that could not
-// be created, copy no surface without pixels to the screen, and process audio
-// exactly as an instance with the same parameters does. The processor itself
-// must acquire nothing.
+// run n, until a run reaches no n-th. Each run must end without a crash or a hang
+// (the runner names the run in the FAIL line of either), leave nothing held after
+// quit and after unload, show no window that could not be created, copy no
+// surface without pixels to the screen, and process audio exactly as an instance
+// with the same parameters does. The processor itself must acquire nothing.
 #include <windows.h>
 
 #include <cstdio>
@@ -12,12 +12,13 @@
 #include <set>
 #include <tuple>
 
-#include "tools/dsp_host/censused_plugin.h"
 #include "tools/dsp_host/fault_injection.h"
-#include "tools/dsp_host/host_commands.h"
+#include "tools/dsp_host/object_census.h"
+#include "tools/dsp_host/plugin_instance.h"
 #include "tools/dsp_host/plugin_window_driver.h"
-#include "tools/dsp_host/reliability_checks.h"
-#include "tools/dsp_host/validate_support.h"
+#include "tools/dsp_host/stored_settings.h"
+#include "tools/dsp_host/test_signal.h"
+#include "tools/dsp_host/validate_checks.h"
 
 namespace {
 
@@ -29,38 +30,12 @@ struct RunResult {
   bool injected = false;
   AcquisitionPoint failed;
   std::vector<AcquisitionPoint> points;
-  Census after_quit, after_unload;
+  CensusCounts after_quit, after_unload;
   std::string settings_changed;  // a stored value the run neither read back nor set
 };
 
-// A crash or a hang ends the validator; these say which run it was.
-std::string current_run;
-volatile LONG run_deadline = 0;  // tick count; 0 while no run is under way
-constexpr DWORD run_limit_ms = 60000;
-
-void fail_and_exit(const std::string& why) {
-  report_check(false, "failed acquisitions", why + " while " + current_run);
-  ExitProcess(exit_validation_failed);
-}
-
-LONG WINAPI on_crash(EXCEPTION_POINTERS* exception) {
-  char text[80];
-  std::snprintf(text, sizeof text, "exception 0x%08lx", exception->ExceptionRecord->ExceptionCode);
-  fail_and_exit(text);
-  return EXCEPTION_EXECUTE_HANDLER;
-}
-
-DWORD WINAPI watch_runs(void*) {
-  for (;;) {
-    Sleep(500);
-    const LONG deadline = run_deadline;
-    if (deadline && static_cast<LONG>(GetTickCount() - deadline) > 0)
-      fail_and_exit("no progress for 60 s (a hang)");
-  }
-}
-
 const std::vector<short>& signal() {
-  static const std::vector<short> s = reliability_signal(44100);
+  static const std::vector<short> s = test_signal(44100, 23);
   return s;
 }
 
@@ -76,41 +51,46 @@ bool window_system(const AcquisitionPoint& point) {
 // One run: init, first paint, configure, a slider drag, with the fail_at-th
 // acquisition refused (0: none); then audio, quit and unload.
 bool run_once(const std::string& dll, long long fail_at, bool drag, RunResult& r, std::string& problem) {
-  write_shown_settings(dll.substr(0, dll.find_last_of('\\')));
+  const std::string folder = dll.substr(0, dll.find_last_of('\\'));
+  write_shown_settings(folder);
   reset_census();
-  LoadedPlugin plugin;
-  if (!load_censused(dll, plugin, problem)) return false;
-  run_deadline = static_cast<LONG>(GetTickCount() + run_limit_ms);
+  PluginInstance plugin;
+  if (!plugin.load(dll, problem, Census::counted)) return false;
   set_fault_plan(fail_at);
   set_fault_phase("init");
-  start_plugin(plugin);
+  plugin.start();
   set_fault_phase("first paint");
   const HWND main = find_plugin_windows(plugin.parent).main;
   if (main) UpdateWindow(main);
-  pump_messages(plugin);
+  plugin.pump();
   set_fault_phase("configure");
-  configure_plugin(plugin);
-  pump_messages(plugin);
+  plugin.configure();
+  plugin.pump();
   set_fault_phase("slider drag");
   if (main && drag) drag_slider(main, 5);  // pre-amp
-  pump_messages(plugin);
+  plugin.pump();
   set_fault_phase("audio");
-  r.audio = process_signal(plugin, signal());
+  r.audio = plugin.play(signal());
   set_fault_phase(nullptr);
   r.main_created = main != nullptr;
   r.visible_windows = plugin_windows_visible();
   r.injected = fault_injected(r.failed);
   r.points = acquisitions_counted();
-  quit_and_unload(plugin, r.after_quit, r.after_unload);
-  r.settings_changed = settings_changed(dll.substr(0, dll.find_last_of('\\')), drag ? "preamp" : nullptr);
-  run_deadline = 0;
+  plugin.quit();
+  plugin.pump();
+  r.after_quit = take_census();
+  plugin.unload();
+  r.after_unload = take_census();
+  r.settings_changed = settings_changed(folder, drag ? "preamp" : "");
   return true;
 }
 
 // What a failed run got wrong, or empty.
 std::string judge(const RunResult& r, const std::vector<const std::vector<short>*>& references) {
   for (const AcquisitionPoint& p : r.points) {
-    if (std::string(p.phase) == "audio") return "the processor acquired something: " + describe(p);
+    // The host's thread makes the audio calls; the plug-in's own threads may still be at work.
+    if (std::string(p.phase) == "audio" && p.thread == GetCurrentThreadId())
+      return "the processor acquired something: " + describe(p);
   }
   if (!r.settings_changed.empty()) return "the settings file lost a value: " + r.settings_changed;
   if (!census_clean(r.after_quit)) return "after quit: " + census_text(r.after_quit);
@@ -129,11 +109,9 @@ std::string judge(const RunResult& r, const std::vector<const std::vector<short>
 
 }  // namespace
 
-void check_failed_acquisitions(const std::string& source, bool quick) {
-  const std::string dll = copy_plugin(source, make_folder("acquisitions"), "dsp_tesmar.dll");
-  SetUnhandledExceptionFilter(on_crash);
-  static HANDLE watchdog = CreateThread(nullptr, 0, watch_runs, nullptr, 0, nullptr);
-  (void)watchdog;
+CheckResult check_failed_acquisitions(ValidateContext& ctx) {
+  const bool quick = ctx.quick;
+  const std::string dll = ctx.copy_plugin(ctx.folder("acquisitions"), "dsp_tesmar.dll");
 
   // The audio an instance gives with the parameters it may end up with: those it
   // has before init (its main window never made), those the settings give (the
@@ -141,26 +119,17 @@ void check_failed_acquisitions(const std::string& source, bool quick) {
   std::string problem;
   std::vector<short> before_init;
   {
-    LoadedPlugin plugin;
-    if (!load_plugin(dll, plugin, problem)) {
-      report_check(false, "failed acquisitions", problem);
-      return;
-    }
-    before_init = process_signal(plugin, signal());
-    unload_plugin(plugin);
+    PluginInstance plugin;
+    if (!plugin.load(dll, problem)) return failed(problem);
+    before_init = plugin.play(signal());
   }
   RunResult undragged, whole;
-  current_run = "counting the acquisitions";
-  if (!run_once(dll, 0, false, undragged, problem) || !run_once(dll, 0, true, whole, problem)) {
-    report_check(false, "failed acquisitions", problem);
-    return;
-  }
+  ctx.report.step("counting the acquisitions");
+  if (!run_once(dll, 0, false, undragged, problem) || !run_once(dll, 0, true, whole, problem))
+    return failed(problem);
   const std::vector<const std::vector<short>*> references = {&whole.audio, &undragged.audio, &before_init};
   std::string fault_free = judge(whole, references);
-  if (!fault_free.empty()) {
-    report_check(false, "failed acquisitions", "without any failure: " + fault_free);
-    return;
-  }
+  if (!fault_free.empty()) return failed("without any failure: " + fault_free);
 
   // The full form fails every acquisition in turn. The quick form fails the first
   // of each function at each call site in each phase (every place in the code that
@@ -179,9 +148,11 @@ void check_failed_acquisitions(const std::string& source, bool quick) {
   std::string first_problem;
   for (long long n : plan) {
     RunResult r;
-    current_run = "acquisition " + std::to_string(n) + " of " + std::to_string(points.size()) +
-                  (n <= static_cast<long long>(points.size()) ? " (" + describe(points[n - 1]) + ") failed"
-                                                              : " none failed");
+    const std::string current_run =
+        "acquisition " + std::to_string(n) + " of " + std::to_string(points.size()) +
+        (n <= static_cast<long long>(points.size()) ? " (" + describe(points[n - 1]) + ") failed"
+                                                    : " none failed");
+    ctx.report.step(current_run);
     if (!run_once(dll, n, true, r, problem)) {
       first_problem = problem;
       ++failed_runs;
@@ -212,7 +183,6 @@ void check_failed_acquisitions(const std::string& source, bool quick) {
   std::string text =
       figure + by_function + "); " + std::to_string(without_main) +
       " without a main window; every run clean after quit and unload, settings kept, audio exact";
-  report_check(
-      failed_runs == 0, "failed acquisitions",
-      failed_runs == 0 ? text : std::to_string(failed_runs) + " run(s) unsound, first: " + first_problem);
+  return {failed_runs == 0,
+          failed_runs == 0 ? text : std::to_string(failed_runs) + " run(s) unsound, first: " + first_problem};
 }

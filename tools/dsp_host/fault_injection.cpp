@@ -4,7 +4,13 @@
 
 namespace {
 ULONG_PTR module_start = 0, module_end = 0;
-DWORD counted_thread = 0;
+CRITICAL_SECTION lock;
+bool lock_ready = false;
+
+struct Held {
+  Held() { EnterCriticalSection(&lock); }
+  ~Held() { LeaveCriticalSection(&lock); }
+};
 long long planned_failure = 0;
 const char* current_phase = nullptr;
 std::vector<AcquisitionPoint> counted;
@@ -28,7 +34,11 @@ ULONG_PTR plugin_offset(void* address) {
 }
 
 void set_fault_plan(long long fail_at) {
-  counted_thread = GetCurrentThreadId();
+  if (!lock_ready) {
+    InitializeCriticalSection(&lock);
+    lock_ready = true;
+  }
+  Held held;
   planned_failure = fail_at;
   current_phase = nullptr;
   counted.clear();
@@ -36,11 +46,17 @@ void set_fault_plan(long long fail_at) {
   failed = AcquisitionPoint{};
 }
 
-void set_fault_phase(const char* phase) { current_phase = phase; }
+void set_fault_phase(const char* phase) {
+  Held held;
+  current_phase = phase;
+}
 
 bool acquisition_allowed(const char* function, void* return_address) {
-  if (!current_phase || GetCurrentThreadId() != counted_thread) return true;
+  if (!lock_ready) return true;
+  Held held;
+  if (!current_phase) return true;
   AcquisitionPoint point;
+  point.thread = GetCurrentThreadId();
   point.function = function;
   point.call_site = plugin_offset(return_address);
   point.phase = current_phase;

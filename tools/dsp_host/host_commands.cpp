@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/dsp_host/plugin_host.h"
+#include "tools/dsp_host/plugin_instance.h"
 #include "tools/dsp_host/signal_level.h"
 #include "tools/dsp_host/wav_file.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 // Playback as the player's output thread does it: block after block, in place.
 struct Playback {
-  LoadedPlugin* plugin = nullptr;
+  PluginInstance* plugin = nullptr;
   const WavFile* wav = nullptr;
   int block_frames = 576;
   bool realtime = false;
@@ -53,11 +53,11 @@ void play_blocks(Playback& p) {
   while (done < total && !stop_requested) {
     const int frames = static_cast<int>(std::min<long long>(p.block_frames, total - done));
     std::memcpy(block.data(), &wav.data[done * align], static_cast<size_t>(frames) * align);
-    const int played = process_block(*p.plugin, block.data(), frames, capacity, wav.bits_per_sample,
-                                     wav.channels, wav.sample_rate);
+    const int played = p.plugin->process_block(block.data(), frames, capacity, wav.bits_per_sample,
+                                               wav.channels, wav.sample_rate);
     p.output.insert(p.output.end(), block.data(), block.data() + static_cast<size_t>(played) * align);
     done += frames;
-    if (p.pump) pump_messages(*p.plugin);
+    if (p.pump) p.plugin->pump();
     if (p.realtime) {
       const double due = static_cast<double>(done) / wav.sample_rate;
       const double now = static_cast<double>(ticks_now() - start) / frequency.QuadPart;
@@ -71,23 +71,23 @@ void play_blocks(Playback& p) {
 }
 
 // Reads input, opens the output and loads the plug-in; 0 or the exit code.
-int prepare(const HostOptions& o, WavFile& wav, WavOutput& out, LoadedPlugin& plugin) {
+int prepare(const HostOptions& o, WavFile& wav, WavOutput& out, PluginInstance& plugin) {
   std::string error;
   if (!read_wav(o.in, wav, error) || !begin_wav_output(o.out, o.in, out, error)) {
     report(error);
     return exit_bad_input;
   }
   const std::string path = o.plugin.empty() ? default_plugin_path() : o.plugin;
-  if (!load_plugin(path, plugin, error)) {
+  if (!plugin.load(path, error)) {
     abandon_wav_output(out);
     report(error);
     return exit_no_plugin;
   }
-  const int result = start_plugin(plugin);
+  const int result = plugin.start();
   if (result != 0) {
     // A failed init gets no quit, as with the player.
-    plugin.started = false;
-    unload_plugin(plugin);
+    plugin.forget_start();
+    plugin.unload();
     abandon_wav_output(out);
     report(path + ": the plug-in's init returned " + std::to_string(result));
     return exit_no_plugin;
@@ -104,11 +104,12 @@ int finish(const HostOptions& o, const WavFile& wav, WavOutput& out, const Playb
   const SignalLevel in = measure_level(wav.data, wav.bits_per_sample, wav.block_align);
   const SignalLevel result = measure_level(p.output, wav.bits_per_sample, wav.block_align);
   const long long frames_out = static_cast<long long>(p.output.size() / wav.block_align);
-  std::printf("%s -> %s: %lld frames in, %lld out (%d ch, %d-bit, %d Hz); peak in %s, out %s; "
-              "RMS in %s, out %s\n",
-              o.in.c_str(), o.out.c_str(), wav.frame_count(), frames_out, wav.channels,
-              wav.bits_per_sample, wav.sample_rate, decibels(in.peak).c_str(),
-              decibels(result.peak).c_str(), decibels(in.rms).c_str(), decibels(result.rms).c_str());
+  std::printf(
+      "%s -> %s: %lld frames in, %lld out (%d ch, %d-bit, %d Hz); peak in %s, out %s; "
+      "RMS in %s, out %s\n",
+      o.in.c_str(), o.out.c_str(), wav.frame_count(), frames_out, wav.channels, wav.bits_per_sample,
+      wav.sample_rate, decibels(in.peak).c_str(), decibels(result.peak).c_str(), decibels(in.rms).c_str(),
+      decibels(result.rms).c_str());
   return 0;
 }
 
@@ -156,7 +157,7 @@ DWORD WINAPI playback_thread(void* arg) {
   return 0;
 }
 
-Playback playback_of(const HostOptions& o, const WavFile& wav, LoadedPlugin& plugin) {
+Playback playback_of(const HostOptions& o, const WavFile& wav, PluginInstance& plugin) {
   Playback p;
   p.plugin = &plugin;
   p.wav = &wav;
@@ -169,20 +170,20 @@ Playback playback_of(const HostOptions& o, const WavFile& wav, LoadedPlugin& plu
 int run_process(const HostOptions& o) {
   WavFile wav;
   WavOutput out;
-  LoadedPlugin plugin;
+  PluginInstance plugin;
   if (const int code = prepare(o, wav, out, plugin)) return code;
   Playback p = playback_of(o, wav, plugin);
   p.pump = true;
   play_blocks(p);
-  pump_messages(plugin);
-  unload_plugin(plugin);
+  plugin.pump();
+  plugin.unload();
   return finish(o, wav, out, p);
 }
 
 int run_play(const HostOptions& o) {
   WavFile wav;
   WavOutput out;
-  LoadedPlugin plugin;
+  PluginInstance plugin;
   if (const int code = prepare(o, wav, out, plugin)) return code;
   Playback p = playback_of(o, wav, plugin);
   p.realtime = o.realtime;
@@ -196,12 +197,12 @@ int run_play(const HostOptions& o) {
     play_blocks(p);  // no second thread to be had: play on this one
   } else {
     while (MsgWaitForMultipleObjects(1, &playback, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
-      pump_messages(plugin);
+      plugin.pump();
     }
     CloseHandle(playback);
   }
-  pump_messages(plugin);
+  plugin.pump();
   command_window = nullptr;
-  unload_plugin(plugin);
+  plugin.unload();
   return finish(o, wav, out, p);
 }

@@ -11,6 +11,8 @@ struct HostOptions {
   bool realtime = false;
   unsigned seed = 1;
   bool quick = false;
+  std::string check;  // validate only the row of this name
+  bool list = false;  // name the rows of validate and what each proves
 };
 
 constexpr int exit_no_plugin = 1;  // the plug-in cannot be loaded

@@ -2,7 +2,7 @@
 //
 //   dsp_host process IN.wav OUT.wav [--plugin DLL] [--block-frames N]
 //   dsp_host play IN.wav OUT.wav [--plugin DLL] [--block-frames N] [--realtime]
-//   dsp_host validate [--plugin DLL] [--seed N] [--quick]
+//   dsp_host validate [--plugin DLL] [--seed N] [--quick] [--check NAME] [--list]
 
 #include <windows.h>
 
@@ -19,7 +19,7 @@ namespace {
 const char usage[] =
     "usage: dsp_host process IN.wav OUT.wav [--plugin DLL] [--block-frames N]\n"
     "       dsp_host play IN.wav OUT.wav [--plugin DLL] [--block-frames N] [--realtime]\n"
-    "       dsp_host validate [--plugin DLL] [--seed N] [--quick]\n";
+    "       dsp_host validate [--plugin DLL] [--seed N] [--quick] [--check NAME] [--list]\n";
 
 int bad_usage(const std::string& problem) {
   std::fprintf(stderr, "dsp_host: %s\n%s", problem.c_str(), usage);
@@ -75,6 +75,10 @@ int main(int argc, char** argv) {
       o.seed = static_cast<unsigned>(v);
     } else if (arg == "--quick" && validates) {
       o.quick = true;
+    } else if (arg == "--check" && has_value && validates) {
+      o.check = argv[++i];
+    } else if (arg == "--list" && validates) {
+      o.list = true;
     } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
       return bad_usage("unknown or incomplete option '" + arg + "'");
     } else {

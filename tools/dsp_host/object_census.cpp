@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -71,14 +72,21 @@ void note_heap_released(void* block) {
   ++state.tallies[kind_heap_block].released;
 }
 
-template <class Handle>
-Handle noted_gdi(ObjectKind kind, Handle made) {
-  note_gdi_created(kind, made);
-  return made;
-}
-
 bool is_plugin_window(HWND window) {
   return std::find(state.windows.begin(), state.windows.end(), window) != state.windows.end();
+}
+
+// Capture belongs to a thread's input state: ask the thread of each of the
+// plug-in's windows, which need not be the caller's.
+bool capture_held() {
+  for (HWND window : state.windows) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) &&
+        is_plugin_window(info.hwndCapture))
+      return true;
+  }
+  return is_plugin_window(GetCapture());
 }
 
 // The failure each kind of call reports: a null result, and a reason in the last error.
@@ -98,60 +106,117 @@ T refused(T failure, DWORD error = ERROR_NOT_ENOUGH_MEMORY) {
 
 #define ALLOWED(name) acquisition_allowed(name, __builtin_return_address(0))
 
-// --- the originals --------------------------------------------------------------
+HWND note_window(HWND window) {
+  if (!window) return window;
+  Locked held;
+  state.windows.push_back(window);
+  ++state.tallies[kind_window].created;
+  return window;
+}
 
+// --- the counted functions, one row each -----------------------------------------
+//
+// Columns: the library the plug-in imports it from, its name, the kind of object it
+// acquires or releases (no_kind: none it must give back), its part, how a refused
+// acquisition reads, and whose wrapper stands in its import slot: the generic one
+// below, which refuses, calls and notes the object made, or one of its own here.
+// Parts: acquires, releases, both (a selection, a reallocation), or watched only.
+// Refusals: a null result with ERROR_NOT_ENOUGH_MEMORY (no_memory; no_pixels also
+// clears the bits pointer), with ERROR_RESOURCE_NAME_NOT_FOUND (no_resource), with
+// errno ENOMEM (no_heap), or never refused (never).
+// clang-format off
+#define COUNTED_FUNCTIONS(row)                                                                 \
+  row("GDI32.dll",    CreateCompatibleDC,     kind_memory_dc,  acquires, no_memory,   generic) \
+  row("GDI32.dll",    DeleteDC,               kind_memory_dc,  releases, never,       own)     \
+  row("USER32.dll",   GetDC,                  kind_window_dc,  acquires, no_memory,   own)     \
+  row("USER32.dll",   GetWindowDC,            kind_window_dc,  acquires, no_memory,   own)     \
+  row("USER32.dll",   ReleaseDC,              kind_window_dc,  releases, never,       own)     \
+  row("USER32.dll",   BeginPaint,             kind_window_dc,  acquires, never,       own)     \
+  row("USER32.dll",   EndPaint,               kind_window_dc,  releases, never,       own)     \
+  row("GDI32.dll",    CreateDIBSection,       kind_bitmap,     acquires, no_pixels,   generic) \
+  row("GDI32.dll",    CreateCompatibleBitmap, kind_bitmap,     acquires, no_memory,   generic) \
+  row("GDI32.dll",    CreateBitmap,           kind_bitmap,     acquires, no_memory,   generic) \
+  row("GDI32.dll",    CreateFontIndirectA,    kind_font,       acquires, no_memory,   generic) \
+  row("GDI32.dll",    CreateFontIndirectW,    kind_font,       acquires, no_memory,   generic) \
+  row("GDI32.dll",    CreateSolidBrush,       kind_brush,      acquires, no_memory,   generic) \
+  row("GDI32.dll",    CreatePatternBrush,     kind_brush,      acquires, no_memory,   generic) \
+  row("GDI32.dll",    CreateBrushIndirect,    kind_brush,      acquires, no_memory,   generic) \
+  row("GDI32.dll",    CreatePen,              kind_pen,        acquires, no_memory,   generic) \
+  row("GDI32.dll",    CreatePenIndirect,      kind_pen,        acquires, no_memory,   generic) \
+  row("GDI32.dll",    CreateRectRgn,          kind_region,     acquires, no_memory,   generic) \
+  row("GDI32.dll",    CreateRectRgnIndirect,  kind_region,     acquires, no_memory,   generic) \
+  row("GDI32.dll",    CreateEllipticRgn,      kind_region,     acquires, no_memory,   generic) \
+  row("GDI32.dll",    CreateRoundRectRgn,     kind_region,     acquires, no_memory,   generic) \
+  row("GDI32.dll",    DeleteObject,           no_kind,         releases, never,       own)     \
+  row("GDI32.dll",    SelectObject,           kind_selection,  both,     never,       own)     \
+  row("GDI32.dll",    BitBlt,                 no_kind,         watched,  never,       own)     \
+  row("USER32.dll",   CreateDialogParamA,     kind_window,     acquires, no_memory,   generic) \
+  row("USER32.dll",   CreateDialogParamW,     kind_window,     acquires, no_memory,   generic) \
+  row("USER32.dll",   CreateWindowExA,        kind_window,     acquires, no_memory,   generic) \
+  row("USER32.dll",   CreateWindowExW,        kind_window,     acquires, no_memory,   generic) \
+  row("USER32.dll",   DestroyWindow,          kind_window,     releases, never,       own)     \
+  row("USER32.dll",   SetCapture,             kind_capture,    acquires, never,       own)     \
+  row("USER32.dll",   ReleaseCapture,         kind_capture,    releases, never,       own)     \
+  row("USER32.dll",   SetTimer,               kind_timer,      acquires, no_memory,   own)     \
+  row("USER32.dll",   KillTimer,              kind_timer,      releases, never,       own)     \
+  row("KERNEL32.dll", FindResourceA,          no_kind,         acquires, no_resource, generic) \
+  row("KERNEL32.dll", FindResourceW,          no_kind,         acquires, no_resource, generic) \
+  row("KERNEL32.dll", LoadResource,           no_kind,         acquires, no_memory,   generic) \
+  row("KERNEL32.dll", LockResource,           no_kind,         acquires, no_memory,   generic) \
+  row("msvcrt.dll",   malloc,                 kind_heap_block, acquires, no_heap,     own)     \
+  row("msvcrt.dll",   calloc,                 kind_heap_block, acquires, no_heap,     own)     \
+  row("msvcrt.dll",   realloc,                kind_heap_block, both,     no_heap,     own)     \
+  row("msvcrt.dll",   free,                   kind_heap_block, releases, never,       own)     \
+  row("msvcrt.dll",   _strdup,                kind_heap_block, acquires, no_heap,     own)
+// clang-format on
+
+constexpr int no_kind = -1;
+enum class Part { acquires, releases, both, watched };
+enum class Refusal { no_memory, no_pixels, no_resource, no_heap, never };
+
+#define ORIGINAL(library, function, kind, part, refusal, wrapper) decltype(&::function) function;
 struct Originals {
-  decltype(&::CreateCompatibleDC) CreateCompatibleDC;
-  decltype(&::DeleteDC) DeleteDC;
-  decltype(&::GetDC) GetDC;
-  decltype(&::GetWindowDC) GetWindowDC;
-  decltype(&::ReleaseDC) ReleaseDC;
-  decltype(&::BeginPaint) BeginPaint;
-  decltype(&::EndPaint) EndPaint;
-  decltype(&::CreateDIBSection) CreateDIBSection;
-  decltype(&::CreateCompatibleBitmap) CreateCompatibleBitmap;
-  decltype(&::CreateBitmap) CreateBitmap;
-  decltype(&::CreateFontIndirectA) CreateFontIndirectA;
-  decltype(&::CreateFontIndirectW) CreateFontIndirectW;
-  decltype(&::CreateSolidBrush) CreateSolidBrush;
-  decltype(&::CreatePatternBrush) CreatePatternBrush;
-  decltype(&::CreateBrushIndirect) CreateBrushIndirect;
-  decltype(&::CreatePen) CreatePen;
-  decltype(&::CreatePenIndirect) CreatePenIndirect;
-  decltype(&::CreateRectRgn) CreateRectRgn;
-  decltype(&::CreateRectRgnIndirect) CreateRectRgnIndirect;
-  decltype(&::CreateEllipticRgn) CreateEllipticRgn;
-  decltype(&::CreateRoundRectRgn) CreateRoundRectRgn;
-  decltype(&::DeleteObject) DeleteObject;
-  decltype(&::SelectObject) SelectObject;
-  decltype(&::BitBlt) BitBlt;
-  decltype(&::CreateDialogParamA) CreateDialogParamA;
-  decltype(&::CreateDialogParamW) CreateDialogParamW;
-  decltype(&::CreateWindowExA) CreateWindowExA;
-  decltype(&::CreateWindowExW) CreateWindowExW;
-  decltype(&::DestroyWindow) DestroyWindow;
-  decltype(&::SetCapture) SetCapture;
-  decltype(&::ReleaseCapture) ReleaseCapture;
-  decltype(&::SetTimer) SetTimer;
-  decltype(&::KillTimer) KillTimer;
-  decltype(&::FindResourceA) FindResourceA;
-  decltype(&::FindResourceW) FindResourceW;
-  decltype(&::LoadResource) LoadResource;
-  decltype(&::LockResource) LockResource;
-  void*(__cdecl* malloc)(size_t);
-  void*(__cdecl* calloc)(size_t, size_t);
-  void*(__cdecl* realloc)(void*, size_t);
-  void(__cdecl* free)(void*);
-  char*(__cdecl* strdup)(const char*);
+  COUNTED_FUNCTIONS(ORIGINAL)
 };
+#undef ORIGINAL
 Originals real;
 
-// --- DCs ------------------------------------------------------------------------
+#define NAME(library, function, kind, part, refusal, wrapper) constexpr char name_##function[] = #function;
+COUNTED_FUNCTIONS(NAME)
+#undef NAME
 
-ENTERED_FROM_PLUGIN HDC WINAPI counted_CreateCompatibleDC(HDC dc) {
-  if (!ALLOWED("CreateCompatibleDC")) return refused<HDC>(nullptr);
-  return noted_gdi(kind_memory_dc, real.CreateCompatibleDC(dc));
+// What an acquisition that was made notes, by the kind of the object.
+void note_made(int kind, void* handle) {
+  if (kind == kind_window) {
+    note_window(static_cast<HWND>(handle));
+  } else if (kind != no_kind) {
+    note_gdi_created(static_cast<ObjectKind>(kind), handle);
+  }
 }
+
+// The generic wrapper: asks whether the acquisition may go ahead, refuses it the
+// way its row says, or calls the original and notes what it made.
+template <auto Original, const char* Name, int Kind, Refusal How, class Function>
+struct Acquire;
+
+template <auto Original, const char* Name, int Kind, Refusal How, class R, class... A>
+struct Acquire<Original, Name, Kind, How, R(WINAPI*)(A...)> {
+  ENTERED_FROM_PLUGIN static R WINAPI call(A... args) {
+    if (!ALLOWED(Name)) {
+      if constexpr (How == Refusal::no_pixels) {
+        void** bits = std::get<3>(std::tuple<A...>(args...));
+        if (bits) *bits = nullptr;
+      }
+      SetLastError(How == Refusal::no_resource ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_NOT_ENOUGH_MEMORY);
+      return R();
+    }
+    const R made = (real.*Original)(args...);
+    note_made(Kind, reinterpret_cast<void*>(made));
+    return made;
+  }
+};
+
+// --- DCs ------------------------------------------------------------------------
 
 ENTERED_FROM_PLUGIN BOOL WINAPI counted_DeleteDC(HDC dc) {
   const BOOL done = real.DeleteDC(dc);
@@ -219,82 +284,6 @@ ENTERED_FROM_PLUGIN BOOL WINAPI counted_EndPaint(HWND window, const PAINTSTRUCT*
 
 // --- GDI objects ----------------------------------------------------------------
 
-ENTERED_FROM_PLUGIN HBITMAP WINAPI counted_CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage,
-                                                            void** bits, HANDLE section, DWORD offset) {
-  if (!ALLOWED("CreateDIBSection")) {
-    if (bits) *bits = nullptr;
-    return refused<HBITMAP>(nullptr);
-  }
-  return noted_gdi(kind_bitmap, real.CreateDIBSection(dc, info, usage, bits, section, offset));
-}
-
-ENTERED_FROM_PLUGIN HBITMAP WINAPI counted_CreateCompatibleBitmap(HDC dc, int width, int height) {
-  if (!ALLOWED("CreateCompatibleBitmap")) return refused<HBITMAP>(nullptr);
-  return noted_gdi(kind_bitmap, real.CreateCompatibleBitmap(dc, width, height));
-}
-
-ENTERED_FROM_PLUGIN HBITMAP WINAPI counted_CreateBitmap(int width, int height, UINT planes,
-                                                        UINT bits_per_pixel, const void* bits) {
-  if (!ALLOWED("CreateBitmap")) return refused<HBITMAP>(nullptr);
-  return noted_gdi(kind_bitmap, real.CreateBitmap(width, height, planes, bits_per_pixel, bits));
-}
-
-ENTERED_FROM_PLUGIN HFONT WINAPI counted_CreateFontIndirectA(const LOGFONTA* font) {
-  if (!ALLOWED("CreateFontIndirectA")) return refused<HFONT>(nullptr);
-  return noted_gdi(kind_font, real.CreateFontIndirectA(font));
-}
-
-ENTERED_FROM_PLUGIN HFONT WINAPI counted_CreateFontIndirectW(const LOGFONTW* font) {
-  if (!ALLOWED("CreateFontIndirectW")) return refused<HFONT>(nullptr);
-  return noted_gdi(kind_font, real.CreateFontIndirectW(font));
-}
-
-ENTERED_FROM_PLUGIN HBRUSH WINAPI counted_CreateSolidBrush(COLORREF color) {
-  if (!ALLOWED("CreateSolidBrush")) return refused<HBRUSH>(nullptr);
-  return noted_gdi(kind_brush, real.CreateSolidBrush(color));
-}
-
-ENTERED_FROM_PLUGIN HBRUSH WINAPI counted_CreatePatternBrush(HBITMAP pattern) {
-  if (!ALLOWED("CreatePatternBrush")) return refused<HBRUSH>(nullptr);
-  return noted_gdi(kind_brush, real.CreatePatternBrush(pattern));
-}
-
-ENTERED_FROM_PLUGIN HBRUSH WINAPI counted_CreateBrushIndirect(const LOGBRUSH* brush) {
-  if (!ALLOWED("CreateBrushIndirect")) return refused<HBRUSH>(nullptr);
-  return noted_gdi(kind_brush, real.CreateBrushIndirect(brush));
-}
-
-ENTERED_FROM_PLUGIN HPEN WINAPI counted_CreatePen(int style, int width, COLORREF color) {
-  if (!ALLOWED("CreatePen")) return refused<HPEN>(nullptr);
-  return noted_gdi(kind_pen, real.CreatePen(style, width, color));
-}
-
-ENTERED_FROM_PLUGIN HPEN WINAPI counted_CreatePenIndirect(const LOGPEN* pen) {
-  if (!ALLOWED("CreatePenIndirect")) return refused<HPEN>(nullptr);
-  return noted_gdi(kind_pen, real.CreatePenIndirect(pen));
-}
-
-ENTERED_FROM_PLUGIN HRGN WINAPI counted_CreateRectRgn(int left, int top, int right, int bottom) {
-  if (!ALLOWED("CreateRectRgn")) return refused<HRGN>(nullptr);
-  return noted_gdi(kind_region, real.CreateRectRgn(left, top, right, bottom));
-}
-
-ENTERED_FROM_PLUGIN HRGN WINAPI counted_CreateRectRgnIndirect(const RECT* rect) {
-  if (!ALLOWED("CreateRectRgnIndirect")) return refused<HRGN>(nullptr);
-  return noted_gdi(kind_region, real.CreateRectRgnIndirect(rect));
-}
-
-ENTERED_FROM_PLUGIN HRGN WINAPI counted_CreateEllipticRgn(int left, int top, int right, int bottom) {
-  if (!ALLOWED("CreateEllipticRgn")) return refused<HRGN>(nullptr);
-  return noted_gdi(kind_region, real.CreateEllipticRgn(left, top, right, bottom));
-}
-
-ENTERED_FROM_PLUGIN HRGN WINAPI counted_CreateRoundRectRgn(int left, int top, int right, int bottom,
-                                                           int width, int height) {
-  if (!ALLOWED("CreateRoundRectRgn")) return refused<HRGN>(nullptr);
-  return noted_gdi(kind_region, real.CreateRoundRectRgn(left, top, right, bottom, width, height));
-}
-
 ENTERED_FROM_PLUGIN BOOL WINAPI counted_DeleteObject(HGDIOBJ object) {
   const BOOL done = real.DeleteObject(object);
   Locked held;
@@ -347,44 +336,6 @@ ENTERED_FROM_PLUGIN BOOL WINAPI counted_BitBlt(HDC target, int x, int y, int wid
 }
 
 // --- windows, capture, timers ------------------------------------------------------
-
-HWND note_window(HWND window) {
-  if (!window) return window;
-  Locked held;
-  state.windows.push_back(window);
-  ++state.tallies[kind_window].created;
-  return window;
-}
-
-ENTERED_FROM_PLUGIN HWND WINAPI counted_CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner,
-                                                           DLGPROC procedure, LPARAM param) {
-  if (!ALLOWED("CreateDialogParamA")) return refused<HWND>(nullptr);
-  return note_window(real.CreateDialogParamA(instance, name, owner, procedure, param));
-}
-
-ENTERED_FROM_PLUGIN HWND WINAPI counted_CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND owner,
-                                                           DLGPROC procedure, LPARAM param) {
-  if (!ALLOWED("CreateDialogParamW")) return refused<HWND>(nullptr);
-  return note_window(real.CreateDialogParamW(instance, name, owner, procedure, param));
-}
-
-ENTERED_FROM_PLUGIN HWND WINAPI counted_CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title,
-                                                        DWORD style, int x, int y, int width, int height,
-                                                        HWND parent, HMENU menu, HINSTANCE instance,
-                                                        void* param) {
-  if (!ALLOWED("CreateWindowExA")) return refused<HWND>(nullptr);
-  return note_window(real.CreateWindowExA(ex_style, class_name, title, style, x, y, width, height, parent,
-                                          menu, instance, param));
-}
-
-ENTERED_FROM_PLUGIN HWND WINAPI counted_CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title,
-                                                        DWORD style, int x, int y, int width, int height,
-                                                        HWND parent, HMENU menu, HINSTANCE instance,
-                                                        void* param) {
-  if (!ALLOWED("CreateWindowExW")) return refused<HWND>(nullptr);
-  return note_window(real.CreateWindowExW(ex_style, class_name, title, style, x, y, width, height, parent,
-                                          menu, instance, param));
-}
 
 ENTERED_FROM_PLUGIN BOOL WINAPI counted_DestroyWindow(HWND window) {
   const BOOL done = real.DestroyWindow(window);
@@ -441,26 +392,6 @@ ENTERED_FROM_PLUGIN BOOL WINAPI counted_KillTimer(HWND window, UINT_PTR id) {
 
 // --- resources: acquisitions that can fail, nothing to release ----------------------
 
-ENTERED_FROM_PLUGIN HRSRC WINAPI counted_FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
-  if (!ALLOWED("FindResourceA")) return refused<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND);
-  return real.FindResourceA(module, name, type);
-}
-
-ENTERED_FROM_PLUGIN HRSRC WINAPI counted_FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
-  if (!ALLOWED("FindResourceW")) return refused<HRSRC>(nullptr, ERROR_RESOURCE_NAME_NOT_FOUND);
-  return real.FindResourceW(module, name, type);
-}
-
-ENTERED_FROM_PLUGIN HGLOBAL WINAPI counted_LoadResource(HMODULE module, HRSRC resource) {
-  if (!ALLOWED("LoadResource")) return refused<HGLOBAL>(nullptr);
-  return real.LoadResource(module, resource);
-}
-
-ENTERED_FROM_PLUGIN void* WINAPI counted_LockResource(HGLOBAL resource) {
-  if (!ALLOWED("LockResource")) return refused<void*>(nullptr);
-  return real.LockResource(resource);
-}
-
 // --- the C runtime's heap -------------------------------------------------------------
 
 ENTERED_FROM_PLUGIN void* __cdecl counted_malloc(size_t size) {
@@ -506,85 +437,47 @@ ENTERED_FROM_PLUGIN void __cdecl counted_free(void* block) {
   real.free(block);
 }
 
-ENTERED_FROM_PLUGIN char* __cdecl counted_strdup(const char* text) {
+ENTERED_FROM_PLUGIN char* __cdecl counted__strdup(const char* text) {
   if (!ALLOWED("_strdup")) {
     errno = ENOMEM;
     return nullptr;
   }
-  char* copy = real.strdup(text);
+  char* copy = real._strdup(text);
   note_heap_created(copy, copy ? std::strlen(copy) + 1 : 0, __builtin_return_address(0));
   return copy;
 }
 
-#undef ALLOWED
+// --- the import slots ------------------------------------------------------------
 
-// --- the table ------------------------------------------------------------------------
-
-struct CountedImport {
-  const char* dll;
-  const char* function;
-  void* replacement;
+struct CountedFunction {
+  const char* library;
+  const char* name;
+  int kind;
+  Part part;
+  Refusal refusal;
+  void* wrapper;
   void** original;
-  int kind;  // the kind a creating function makes; -1 for the others
 };
 
-template <class F>
-void** slot_of(F& original) {
-  return reinterpret_cast<void**>(&original);
-}
+#define WRAPPER_generic(function, kind, refusal) \
+  reinterpret_cast<void*>(                       \
+      &Acquire<&Originals::function, name_##function, kind, Refusal::refusal, decltype(&::function)>::call)
+#define WRAPPER_own(function, kind, refusal) reinterpret_cast<void*>(&counted_##function)
+#define ROW(library, function, kind, part, refusal, wrapper) \
+  {library,                                                  \
+   name_##function,                                          \
+   kind,                                                     \
+   Part::part,                                               \
+   Refusal::refusal,                                         \
+   WRAPPER_##wrapper(function, kind, refusal),               \
+   reinterpret_cast<void**>(&real.function)},
 
-#define COUNTED(dll, name, kind) \
-  { dll, #name, reinterpret_cast<void*>(&counted_##name), slot_of(real.name), kind }
+const CountedFunction counted_functions[] = {COUNTED_FUNCTIONS(ROW)};
 
-constexpr int no_kind = -1;
-
-const CountedImport counted_imports[] = {
-    COUNTED("GDI32.dll", CreateCompatibleDC, kind_memory_dc),
-    COUNTED("GDI32.dll", DeleteDC, no_kind),
-    COUNTED("USER32.dll", GetDC, kind_window_dc),
-    COUNTED("USER32.dll", GetWindowDC, kind_window_dc),
-    COUNTED("USER32.dll", ReleaseDC, no_kind),
-    COUNTED("USER32.dll", BeginPaint, kind_window_dc),
-    COUNTED("USER32.dll", EndPaint, no_kind),
-    COUNTED("GDI32.dll", CreateDIBSection, kind_bitmap),
-    COUNTED("GDI32.dll", CreateCompatibleBitmap, kind_bitmap),
-    COUNTED("GDI32.dll", CreateBitmap, kind_bitmap),
-    COUNTED("GDI32.dll", CreateFontIndirectA, kind_font),
-    COUNTED("GDI32.dll", CreateFontIndirectW, kind_font),
-    COUNTED("GDI32.dll", CreateSolidBrush, kind_brush),
-    COUNTED("GDI32.dll", CreatePatternBrush, kind_brush),
-    COUNTED("GDI32.dll", CreateBrushIndirect, kind_brush),
-    COUNTED("GDI32.dll", CreatePen, kind_pen),
-    COUNTED("GDI32.dll", CreatePenIndirect, kind_pen),
-    COUNTED("GDI32.dll", CreateRectRgn, kind_region),
-    COUNTED("GDI32.dll", CreateRectRgnIndirect, kind_region),
-    COUNTED("GDI32.dll", CreateEllipticRgn, kind_region),
-    COUNTED("GDI32.dll", CreateRoundRectRgn, kind_region),
-    COUNTED("GDI32.dll", DeleteObject, no_kind),
-    COUNTED("GDI32.dll", SelectObject, kind_selection),
-    COUNTED("GDI32.dll", BitBlt, no_kind),
-    COUNTED("USER32.dll", CreateDialogParamA, kind_window),
-    COUNTED("USER32.dll", CreateDialogParamW, kind_window),
-    COUNTED("USER32.dll", CreateWindowExA, kind_window),
-    COUNTED("USER32.dll", CreateWindowExW, kind_window),
-    COUNTED("USER32.dll", DestroyWindow, no_kind),
-    COUNTED("USER32.dll", SetCapture, kind_capture),
-    COUNTED("USER32.dll", ReleaseCapture, no_kind),
-    COUNTED("USER32.dll", SetTimer, kind_timer),
-    COUNTED("USER32.dll", KillTimer, no_kind),
-    COUNTED("KERNEL32.dll", FindResourceA, no_kind),
-    COUNTED("KERNEL32.dll", FindResourceW, no_kind),
-    COUNTED("KERNEL32.dll", LoadResource, no_kind),
-    COUNTED("KERNEL32.dll", LockResource, no_kind),
-    COUNTED("msvcrt.dll", malloc, kind_heap_block),
-    COUNTED("msvcrt.dll", calloc, kind_heap_block),
-    COUNTED("msvcrt.dll", realloc, kind_heap_block),
-    COUNTED("msvcrt.dll", free, no_kind),
-    {"msvcrt.dll", "_strdup", reinterpret_cast<void*>(&counted_strdup), slot_of(real.strdup),
-     kind_heap_block},
-};
-
-#undef COUNTED
+#undef ROW
+#undef WRAPPER_own
+#undef WRAPPER_generic
+#undef ALLOWED
 
 const char* const kind_names[kind_count] = {
     "memory DCs", "window DCs", "bitmaps", "fonts",    "brushes", "pens",
@@ -602,12 +495,13 @@ int install_census(HMODULE plugin) {
   }
   set_fault_module(plugin);
   int patched = 0;
-  for (const CountedImport& c : counted_imports) {
-    const ImportHook hook = {c.dll, c.function, c.replacement, c.original};
+  for (const CountedFunction& c : counted_functions) {
+    const ImportHook hook = {c.library, c.name, c.wrapper, c.original};
     if (patch_imports(plugin, &hook, 1) > 0) {
       ++patched;
       Locked held;
-      if (c.kind != no_kind) state.tallies[c.kind].imported = true;
+      // A kind counts as watched when the plug-in imports a function that makes one.
+      if (c.kind != no_kind && c.part != Part::releases) state.tallies[c.kind].imported = true;
     }
   }
   return patched;
@@ -625,8 +519,8 @@ void reset_census() {
   std::copy(std::begin(imported), std::end(imported), std::begin(state.tallies));
 }
 
-Census take_census() {
-  Census census;
+CensusCounts take_census() {
+  CensusCounts census;
   if (!lock_ready) return census;
   Locked held;
   // A window can go without DestroyWindow (with its owner); it is gone all the same.
@@ -638,7 +532,7 @@ Census take_census() {
   census.kinds[kind_window_dc].live = static_cast<long long>(state.window_dcs.size());
   census.kinds[kind_selection].live = static_cast<long long>(state.selected.size()) + state.lost_selections;
   census.kinds[kind_window].live = static_cast<long long>(state.windows.size());
-  census.kinds[kind_capture].live = is_plugin_window(GetCapture()) ? 1 : 0;
+  census.kinds[kind_capture].live = capture_held() ? 1 : 0;
   census.kinds[kind_timer].live = static_cast<long long>(state.timers.size());
   census.kinds[kind_heap_block].live = static_cast<long long>(state.heap_blocks.size());
   census.heap_bytes_live = state.heap_bytes;
@@ -655,7 +549,7 @@ int plugin_windows_visible() {
   return visible;
 }
 
-std::string census_text(const Census& census) {
+std::string census_text(const CensusCounts& census) {
   std::string text;
   for (int k = 0; k < kind_count; ++k) {
     const KindTally& t = census.kinds[k];
@@ -691,7 +585,7 @@ std::string census_text(const Census& census) {
   return text;
 }
 
-bool census_clean(const Census& census) {
+bool census_clean(const CensusCounts& census) {
   for (const KindTally& t : census.kinds) {
     if (t.live) return false;
   }

@@ -7,19 +7,21 @@
 
 #include <string>
 
+// What the census counts. Which functions acquire and release each kind is the
+// table of counted functions in object_census.cpp.
 enum ObjectKind {
-  kind_memory_dc,    // CreateCompatibleDC .. DeleteDC
-  kind_window_dc,    // GetDC, GetWindowDC, BeginPaint .. ReleaseDC, EndPaint
-  kind_bitmap,       // DIB sections and other bitmaps .. DeleteObject
+  kind_memory_dc,
+  kind_window_dc,
+  kind_bitmap,
   kind_font,
   kind_brush,
   kind_pen,
   kind_region,
-  kind_selection,    // a plug-in object selected into a DC .. the DC's own object put back
-  kind_window,       // windows and dialogs .. DestroyWindow
-  kind_capture,      // SetCapture .. ReleaseCapture
+  kind_selection,  // a plug-in object selected into a DC until the DC's own is put back
+  kind_window,
+  kind_capture,
   kind_timer,
-  kind_heap_block,   // malloc, calloc, realloc, _strdup (and new through them) .. free
+  kind_heap_block,
   kind_count
 };
 
@@ -30,7 +32,7 @@ struct KindTally {
   bool imported = false;  // the plug-in imports a function of this kind at all
 };
 
-struct Census {
+struct CensusCounts {
   KindTally kinds[kind_count];
   long long heap_bytes_live = 0;
   void* heap_live_site = nullptr;  // where one of the blocks still held was allocated
@@ -48,12 +50,12 @@ int install_census(HMODULE plugin);
 void reset_census();
 // Counts so far, and what is held at this moment. Capture counts as held while
 // one of the plug-in's live windows has it.
-Census take_census();
+CensusCounts take_census();
 // Whether each of the plug-in's windows that still exists is visible.
 int plugin_windows_visible();
 
 // "memory DCs 24/24, bitmaps 24/24, ..., heap blocks 812/812 (0 bytes live)":
 // created/released of each imported kind, with any that is still live.
-std::string census_text(const Census& census);
+std::string census_text(const CensusCounts& census);
 // True when nothing of any kind is held.
-bool census_clean(const Census& census);
+bool census_clean(const CensusCounts& census);

@@ -5,11 +5,12 @@
 
 #include <cstdio>
 
-#include "tools/dsp_host/censused_plugin.h"
 #include "tools/dsp_host/fault_injection.h"
+#include "tools/dsp_host/object_census.h"
+#include "tools/dsp_host/plugin_instance.h"
 #include "tools/dsp_host/plugin_window_driver.h"
-#include "tools/dsp_host/reliability_checks.h"
-#include "tools/dsp_host/validate_support.h"
+#include "tools/dsp_host/stored_settings.h"
+#include "tools/dsp_host/validate_checks.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ GuiObjects system_counts() {
 }
 
 // The first kind still held, as "3 bitmaps".
-std::string held(const Census& census) {
+std::string held(const CensusCounts& census) {
   for (int k = 0; k < kind_count; ++k) {
     if (census.kinds[k].live) return std::to_string(census.kinds[k].live) + " " + kind_name(k);
   }
@@ -34,39 +35,45 @@ std::string held(const Census& census) {
 
 }  // namespace
 
-void check_object_census(const std::string& source, bool quick) {
-  const std::string folder = make_folder("census");
-  const std::string dll = copy_plugin(source, folder, "dsp_tesmar.dll");
-  const int cycles = quick ? 3 : 100;
+CheckResult check_object_census(ValidateContext& ctx) {
+  const std::string folder = ctx.folder("census");
+  const std::string dll = ctx.copy_plugin(folder, "dsp_tesmar.dll");
+  const int cycles = ctx.size;
   reset_census();
   set_fault_plan(0);
   GuiObjects before{}, after{};
-  Census after_quit, after_unload;
+  CensusCounts after_quit, after_unload;
   std::string problem;
   int capture_left = 0;
   for (int cycle = 0; cycle < cycles && problem.empty(); ++cycle) {
+    ctx.report.step("cycle " + std::to_string(cycle + 1));
     write_shown_settings(folder);
-    LoadedPlugin plugin;
-    if (!load_censused(dll, plugin, problem)) break;
-    start_plugin(plugin);
-    pump_messages(plugin);
+    PluginInstance plugin;
+    if (!plugin.load(dll, problem, Census::counted)) break;
+    plugin.start();
+    plugin.pump();
     const HWND main = find_plugin_windows(plugin.parent).main;
     if (!main || !IsWindowVisible(main)) {
       problem = "cycle " + std::to_string(cycle + 1) + ": the main window is not shown";
     } else {
-      drag_window(main);
+      drag_window(main, 15, 10);
       drag_slider(main, 1 + cycle % 7);
       capture_left += take_census().kinds[kind_capture].live ? 1 : 0;
       press_close(main);
-      pump_messages(plugin);
-      configure_plugin(plugin);
-      pump_messages(plugin);
-      open_and_close_about(plugin, main);
+      plugin.pump();
+      plugin.configure();
+      plugin.pump();
+      open_and_close_about(plugin.parent, main);
+      plugin.pump();
       capture_left += take_census().kinds[kind_capture].live ? 1 : 0;
     }
     if (cycle == 0) before = system_counts();
     if (cycle == cycles - 1) after = system_counts();
-    quit_and_unload(plugin, after_quit, after_unload);
+    plugin.quit();
+    plugin.pump();
+    after_quit = take_census();
+    plugin.unload();
+    after_unload = take_census();
     if (problem.empty() && !census_clean(after_quit)) {
       problem =
           "cycle " + std::to_string(cycle + 1) + ": after quit the plug-in still holds " + held(after_quit);
@@ -88,5 +95,5 @@ void check_object_census(const std::string& source, bool quick) {
     if (problem.empty() && (after.gdi > before.gdi || after.user > before.user))
       problem = "the system's counts grew";
   }
-  report_check(problem.empty(), "object census", problem.empty() ? figure : problem + "; " + figure);
+  return {problem.empty(), problem.empty() ? figure : problem + "; " + figure};
 }

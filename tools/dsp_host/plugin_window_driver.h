@@ -1,26 +1,45 @@
 // Finds a loaded plug-in's two windows and works them with real pointer messages,
-// the way a user's mouse would, on the window thread.
+// the way a user's mouse would: every pointer action of the validator goes
+// through here. A window of this thread gets its messages posted and dispatched
+// here; a window of another thread gets them sent, and must answer within
+// pointer_answer_ms. Each action returns false when the window did not answer.
 #pragma once
 #include <windows.h>
 
 #include "ui/window_layout.h"
 
 struct PluginWindows {
-  HWND main = nullptr;   // owned by the host's parent window
-  HWND about = nullptr;  // likewise
+  HWND main = nullptr;
+  HWND about = nullptr;
 };
 
-// The windows of this thread that the plug-in created under parent.
-PluginWindows find_plugin_windows(HWND parent);
+constexpr DWORD pointer_answer_ms = 10000;
 
-// Moves the real pointer over the client point and posts the message there, then
-// dispatches what is waiting, so the window sees it as it would a user's.
-void pointer_message(HWND window, UINT message, int x, int y, WPARAM keys);
+// The plug-in's windows in this process, on whichever thread they live, told apart
+// by their size; one owned by parent is preferred when several match.
+PluginWindows find_plugin_windows(HWND parent);
+// How many windows of this process have the main window's size.
+int count_main_windows();
+
+// Moves the real pointer over the client point and delivers the message there.
+bool pointer_message(HWND window, UINT message, int x, int y, WPARAM keys);
 // Press and release at one client point.
-void click(HWND window, int x, int y);
+bool click(HWND window, int x, int y);
+// Press at one client point, move there in steps, release.
+bool drag(HWND window, POINT from, POINT to, int steps);
 
 // The controls stand where ui/window_layout.h puts them. The donate button
 // opens a browser: it is never pressed here.
 
+// Presses on the background and moves the window by (dx, dy).
+bool drag_window(HWND main, int dx, int dy);
+// Presses on slider number (1..7) near its start and drags its knob along the track.
+bool drag_slider(HWND main, int number);
 // Puts slider number (1..7) at the given position (9..105) with two clicks on its track.
-void set_slider(HWND main, int number, int position);
+bool set_slider(HWND main, int number, int position);
+// The close button: the window hides.
+bool press_close(HWND main);
+// The about button, then a press on the panel, which hides it again.
+bool open_and_close_about(HWND parent, HWND main);
+// Dispatches what is waiting on this thread.
+void dispatch_waiting();

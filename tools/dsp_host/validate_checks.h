@@ -1,17 +1,29 @@
-// The groups of validation checks, one file each; validate_command.cpp runs
-// them from its table in order.
+// Every check of dsp_host validate, one PASS or FAIL line each. The registry
+// (validate_registry.cpp) names them, says what each proves and gives their forms.
 #pragma once
-#include <string>
+#include "tools/dsp_host/validate_context.h"
 
-// 100 load/init/quit/unload cycles without growth (validate_load_cycles.cpp).
-void check_load_cycles(const std::string& source, int cycles);
-// Any block split gives one output; other formats pass untouched (validate_blocks.cpp).
-void check_blocks_and_formats(const std::string& source, int seconds);
-// Pointer work during playback, then recovery (validate_window_stress.cpp).
-void check_window_stress(const std::string& source, int seconds);
-// Settings through the window and back (validate_settings.cpp).
-void check_settings_round_trip(const std::string& source);
-// Empty, garbage, extreme, missing, directory and read-only files (validate_settings.cpp).
-void check_hostile_settings(const std::string& source);
-// Overlong folders and module paths, a bare file name (validate_paths.cpp).
-void check_paths(const std::string& source);
+// validate_load_cycles.cpp: load/init/quit/unload cycles leave nothing behind.
+CheckResult check_load_cycles(ValidateContext& ctx);
+// validate_blocks.cpp
+CheckResult check_block_sizes(ValidateContext& ctx);
+CheckResult check_untouched_formats(ValidateContext& ctx);
+// validate_window_stress.cpp
+CheckResult check_window_stress(ValidateContext& ctx);
+CheckResult check_recovery_after_stress(ValidateContext& ctx);
+// validate_settings.cpp
+CheckResult check_settings_round_trip(ValidateContext& ctx);
+// The hostile settings file number ctx.variant; its name for the line.
+CheckResult check_hostile_settings(ValidateContext& ctx);
+int hostile_settings_count();
+const char* hostile_settings_name(int variant);
+// validate_paths.cpp
+CheckResult check_overlong_folder(ValidateContext& ctx);
+CheckResult check_long_module_path(ValidateContext& ctx);
+CheckResult check_bare_file_name(ValidateContext& ctx);
+// object_census_check.cpp
+CheckResult check_object_census(ValidateContext& ctx);
+// failed_acquisitions_check.cpp
+CheckResult check_failed_acquisitions(ValidateContext& ctx);
+// host_behaviours.cpp: the host behaviour number ctx.variant + 1.
+CheckResult check_host_behaviour(ValidateContext& ctx);
