@@ -3,6 +3,7 @@
 #include "tools/dsp_host/object_census.h"
 #include "tools/dsp_host/plugin_window_driver.h"
 #include "tools/dsp_host/stored_settings.h"
+#include "ui/window_layout.h"
 
 std::string behaviour_copy(ValidateContext& ctx, const std::string& name, bool shown) {
   const std::string folder = ctx.folder(name);
@@ -32,7 +33,7 @@ std::string work_window(HWND main, int preamp_position, UserWork& work) {
     return "the window did not answer a drag within " + std::to_string(pointer_answer_ms / 1000) + " s";
   GetWindowRect(main, &after);
   if (after.left == before.left && after.top == before.top) return "the window did not follow a drag";
-  work.preamp_percent = preamp_position * 100 / 112;
+  work.preamp_percent = preamp_position * 100 / slider_travel;
   work.place = after;
   return std::string();
 }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "settings/slider_settings.h"
+
 namespace {
 struct StoredValue {
   const char* key;
@@ -18,7 +20,7 @@ void write_shown_settings(const std::string& folder, bool shown) {
   DeleteFileA(ini.c_str());
   for (const StoredValue& s : shown_settings) {
     const int value = std::string(s.key) == "gui" ? (shown ? 1 : 0) : s.value;
-    WritePrivateProfileStringA("dsp_tesmar", s.key, std::to_string(value).c_str(), ini.c_str());
+    WritePrivateProfileStringA(settings_section, s.key, std::to_string(value).c_str(), ini.c_str());
   }
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());  // flush the profile cache
 }
@@ -36,5 +38,5 @@ std::string settings_changed(const std::string& folder, const std::string& skip)
 
 int stored_value(const std::string& folder, const char* key, int missing) {
   const std::string ini = folder + "\\plugin.ini";
-  return static_cast<int>(GetPrivateProfileIntA("dsp_tesmar", key, missing, ini.c_str()));
+  return static_cast<int>(GetPrivateProfileIntA(settings_section, key, missing, ini.c_str()));
 }

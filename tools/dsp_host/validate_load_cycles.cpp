@@ -30,17 +30,27 @@ long long heap_bytes_in_use() {
   return total;
 }
 
-long long private_bytes() {
-  PROCESS_MEMORY_COUNTERS_EX memory{};
+// Every region of the address space that is reserved or committed, whoever
+// holds it: a thread that never ends, a leaked bitmap or mapping shows here even
+// where the system reports no private bytes.
+long long address_space_held() {
+  long long total = 0;
+  const char* address = nullptr;
+  MEMORY_BASIC_INFORMATION region;
+  while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
+    if (region.State != MEM_FREE) total += static_cast<long long>(region.RegionSize);
+    const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+    if (next <= address) break;
+    address = next;
+  }
+  return total;
+}
+
+long long working_set() {
+  PROCESS_MEMORY_COUNTERS memory{};
   memory.cb = sizeof memory;
-  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
-                       sizeof memory);
-  if (memory.PrivateUsage) return static_cast<long long>(memory.PrivateUsage);
-  // Where private bytes are not reported, the address space in use stands in.
-  MEMORYSTATUSEX status{};
-  status.dwLength = sizeof status;
-  GlobalMemoryStatusEx(&status);
-  return static_cast<long long>(status.ullTotalVirtual - status.ullAvailVirtual);
+  GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+  return static_cast<long long>(memory.WorkingSetSize);
 }
 
 long long gdi_objects() { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); }
@@ -57,19 +67,23 @@ enum class Shown { byte_change, megabytes, count };
 struct CycleFigure {
   const char* name;
   long long (*read)();
-  bool judged;  // growth fails the check; otherwise it is shown for information
+  bool judged;          // growth beyond the allowance fails the check; else shown for information
+  long long allowance;  // growth that a clean cycle may still show
   Shown shown;
 };
 
-// The verdict rests on the heap census: every block the plug-in or the system
-// allocates for it comes from the process heaps, and a clean cycle gives all of
-// them back. Private bytes also count Wine's own memory (and an emulator's, where
-// one runs the program), so they are shown for information only.
+// Every block the plug-in or the system allocates for it comes from the process
+// heaps, and a clean cycle gives all of them back. The address space held must
+// not grow by more than one allocation unit (64 KB): a minimal plug-in with a
+// window on a thread of its own holds exactly as much after 200 cycles as after
+// the warm-up. The working set also counts Wine's own memory (and an emulator's
+// translated code, where one runs the program), so it is shown for information.
 const CycleFigure figures[] = {
-    {"heap in use", heap_bytes_in_use, true, Shown::byte_change},
-    {"private bytes", private_bytes, false, Shown::megabytes},
-    {"GDI objects", gdi_objects, true, Shown::count},
-    {"USER objects", user_objects, true, Shown::count},
+    {"heap in use", heap_bytes_in_use, true, 0, Shown::byte_change},
+    {"address space held", address_space_held, true, 64 * 1024, Shown::megabytes},
+    {"working set", working_set, false, 0, Shown::megabytes},
+    {"GDI objects", gdi_objects, true, 0, Shown::count},
+    {"USER objects", user_objects, true, 0, Shown::count},
 };
 constexpr int figure_count = sizeof figures / sizeof figures[0];
 
@@ -84,7 +98,7 @@ std::string describe(const CycleFigure& f, long long before, long long after) {
       std::snprintf(
           text, sizeof text, "%s %.1f MB -> %.1f MB (%+lld%s)", f.name, before / 1048576.0, after / 1048576.0,
           grown,
-          f.judged ? "" : (", for information: they include " + memory_owners() + " own memory").c_str());
+          f.judged ? "" : (", for information: it includes " + memory_owners() + " own memory").c_str());
       break;
     case Shown::count:
       if (before == 0 && after == 0) return std::string(f.name) + " not counted by this system";
@@ -127,7 +141,7 @@ CheckResult check_load_cycles(ValidateContext& ctx) {
   std::string text =
       std::to_string(cycles) + " cycles; over the last " + std::to_string(cycles - 1 - warm_up) + ":";
   for (int f = 0; f < figure_count; ++f) {
-    if (figures[f].judged && after[f] > before[f]) pass = false;
+    if (figures[f].judged && after[f] - before[f] > figures[f].allowance) pass = false;
     text += (f ? "; " : " ") + describe(figures[f], before[f], after[f]);
   }
   if (!unloaded) text += "; the DLL stayed loaded after FreeLibrary";

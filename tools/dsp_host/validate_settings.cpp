@@ -11,6 +11,7 @@
 #include "tools/dsp_host/stored_settings.h"
 #include "tools/dsp_host/test_signal.h"
 #include "tools/dsp_host/validate_checks.h"
+#include "ui/window_layout.h"
 
 CheckResult check_settings_round_trip(ValidateContext& ctx) {
   const std::string folder = ctx.folder("round_trip");
@@ -22,8 +23,8 @@ CheckResult check_settings_round_trip(ValidateContext& ctx) {
   plugin.start();
   plugin.pump();
   HWND main = find_plugin_windows(plugin.parent).main;
-  int positions[7];
-  for (int i = 0; i < 7; ++i) {
+  int positions[slider_count];
+  for (int i = 0; i < slider_count; ++i) {
     positions[i] = 9 + ctx.random.below(97);
     if (main) set_slider(main, i + 1, positions[i]);
   }
@@ -32,9 +33,9 @@ CheckResult check_settings_round_trip(ValidateContext& ctx) {
 
   // Written at quit: each position as a truncated percentage.
   std::string mismatch;
-  int percents[7];
-  for (int i = 0; i < 7; ++i) {
-    percents[i] = positions[i] * 100 / 112;
+  int percents[slider_count];
+  for (int i = 0; i < slider_count; ++i) {
+    percents[i] = positions[i] * 100 / slider_travel;
     const int stored = stored_value(folder, slider_settings[i].key);
     if (stored != percents[i]) {
       mismatch += std::string(" ") + slider_settings[i].key + " " + std::to_string(stored) + " (position " +
@@ -52,7 +53,7 @@ CheckResult check_settings_round_trip(ValidateContext& ctx) {
     return failed(problem);
   if (again != fresh) mismatch += " parameters after init again differ from the stored percentages'";
   // Nobody moved a slider in the second run: it stores the same percentages again.
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < slider_count; ++i) {
     const int stored = stored_value(folder, slider_settings[i].key);
     if (stored != percents[i]) {
       mismatch += std::string(" second quit stored ") + slider_settings[i].key + " " +

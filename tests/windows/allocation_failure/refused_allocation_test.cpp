@@ -9,6 +9,7 @@
 
 #include "dsp/tone_parameters.h"
 #include "host/module_lifecycle.h"
+#include "settings/slider_settings.h"
 
 namespace {
 long planned = 0;  // refuse the planned-th allocation; 0 refuses none
@@ -44,7 +45,7 @@ TEST(RefusedAllocation, InitAndQuitKeepEveryStoredSetting) {
   long n = 1;
   for (;; ++n) {
     DeleteFileA(ini.c_str());
-    for (const Stored& s : stored) WritePrivateProfileStringA("dsp_tesmar", s.key, s.value, ini.c_str());
+    for (const Stored& s : stored) WritePrivateProfileStringA(settings_section, s.key, s.value, ini.c_str());
     tone_parameters.vbass_enable.store(0);  // its value at load
     seen = 0;
     refused = false;
@@ -55,7 +56,7 @@ TEST(RefusedAllocation, InitAndQuitKeepEveryStoredSetting) {
     quit_module(&module);
     for (const Stored& s : stored) {
       char value[32];
-      GetPrivateProfileStringA("dsp_tesmar", s.key, "(none)", value, sizeof value, ini.c_str());
+      GetPrivateProfileStringA(settings_section, s.key, "(none)", value, sizeof value, ini.c_str());
       EXPECT_EQ(std::string(value), s.value) << s.key << " after allocation " << n << " was refused";
     }
     if (!refused) break;

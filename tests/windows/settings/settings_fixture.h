@@ -10,6 +10,7 @@
 #include "surfaces/png_resource.h"
 #include "tests/windows/file_text.h"
 #include "ui/main_window.h"
+#include "settings/slider_settings.h"
 
 class TempSettings {
  public:
@@ -41,7 +42,7 @@ class TempSettings {
   std::string text() const { return file_text(file_); }
 
   // The key=value lines of section [dsp_tesmar], in file order.
-  std::vector<std::string> section_lines() const { return lines_of("dsp_tesmar"); }
+  std::vector<std::string> section_lines() const { return lines_of(settings_section); }
 
   std::vector<std::string> lines_of(const std::string& section) const {
     std::vector<std::string> lines;

@@ -20,8 +20,8 @@ uint32_t from_colorref(COLORREF c) {
 using MainWindowCreation = MainWindowTest;
 
 TEST_F(MainWindowCreation, WithoutASettingsFileTheDefaultsApply) {
-  const int positions[7] = {92, 28, 0, 52, 78, 19, 52};
-  for (int i = 0; i < 7; ++i) {
+  const int positions[slider_count] = {92, 28, 0, 52, 78, 19, 52};
+  for (int i = 0; i < slider_count; ++i) {
     ASSERT_EQ(control_list->get(i), sliders[i]);
     EXPECT_EQ(sliders[i]->parameter, i + 1);
     EXPECT_EQ(sliders[i]->position, positions[i]) << i;
