@@ -35,6 +35,16 @@ for f in "$setup" "$dll" "$bin/dsp_host.exe" "$native_bin/demo_clip"; do
   [ -f "$f" ] || { echo "installer_wine.sh: no $f" >&2; exit 1; }
 done
 
+# Polls a condition for up to 120 s: a cold start of 32-bit Wine under emulation
+# on a busy machine can take that long; only a real fault takes longer.
+wait_for() {
+  local deadline=$((SECONDS + 120))
+  until eval "$1"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.5
+  done
+}
+
 tmp=$(mktemp -d)
 default_player=
 trap 'reg_clean; rm -rf "$tmp" ${default_player:+"$default_player"}' EXIT
@@ -110,7 +120,6 @@ rc=$(run_setup)
 # question, which must come before anything is replaced; Yes replaces.
 setup_windows() { xdotool search --onlyvisible --name '^Tesmar DSP .* Setup' 2>/dev/null || true; }
 press() { xdotool windowfocus --sync "$1" key "$2" 2>/dev/null || true; }
-wait_for() { for _ in $(seq 120); do eval "$1" && return 0; sleep 0.5; done; return 1; }
 cp "$tmp/newer.dll" "$a/Plugins/dsp_tesmar.dll"
 { rc=0; timeout -k 5 300 "$wine" "$setup" >/dev/null 2>&1 || rc=$?; echo $rc >"$tmp/asked.rc"; } &
 asked_run=$!
@@ -177,7 +186,7 @@ rc=$(run_setup "/D=$(win_path "$c")")
 # has stored gui=1 the DLL is loaded; the installer and the uninstaller then
 # run while it plays. Each Wine run waits for every process of the prefix, so
 # their results come once playback has ended by itself.
-"$native_bin/demo_clip" "$tmp/long.wav" --frames $((40 * 44100))
+"$native_bin/demo_clip" "$tmp/long.wav" --frames $((90 * 44100))
 printf '[dsp_tesmar]\r\ngui=0\r\n' >"$c/Plugins/plugin.ini"
 inode=$(stat -c %i "$c/Plugins/dsp_tesmar.dll")
 mkfifo "$tmp/commands"
@@ -186,11 +195,7 @@ mkfifo "$tmp/commands"
 player=$!
 exec 7>"$tmp/commands"
 echo configure >&7
-for _ in $(seq 120); do
-  grep -q '^gui=1' "$c/Plugins/plugin.ini" && break
-  sleep 0.5
-done
-if grep -q '^gui=1' "$c/Plugins/plugin.ini"; then
+if wait_for "grep -q '^gui=1' \"\$c/Plugins/plugin.ini\""; then
   run_setup "/D=$(win_path "$c")" >"$tmp/setup.rc" &
   setup_run=$!
   # _?= runs it in place, so its exit code is its own.
@@ -213,10 +218,7 @@ wait $player || bad "the player stand-in exited $?"
 # --- uninstall ------------------------------------------------------------------------
 # The uninstaller copies itself away and returns at once: wait for its work.
 "$wine" "$a/Plugins/dsp_tesmar-uninstall.exe" /S >/dev/null 2>&1 || bad "uninstaller exited non-zero"
-for _ in $(seq 60); do
-  [ -e "$a/Plugins/dsp_tesmar.dll" ] || [ -e "$a/Plugins/dsp_tesmar-uninstall.exe" ] || break
-  sleep 0.5
-done
+wait_for '[ ! -e "$a/Plugins/dsp_tesmar.dll" ] && [ ! -e "$a/Plugins/dsp_tesmar-uninstall.exe" ]' || true
 [ ! -e "$a/Plugins/dsp_tesmar.dll" ] || bad "uninstaller left dsp_tesmar.dll"
 [ ! -e "$a/Plugins/dsp_tesmar-uninstall.exe" ] || bad "uninstaller left itself"
 cmp -s "$a/Plugins/plugin.ini" "$tmp/plugin.ini.before" || bad "uninstaller changed or removed plugin.ini"

@@ -241,7 +241,7 @@ CheckResult never_delivering_thread(ValidateContext& ctx) {
     const std::vector<short> in = test_signal(4410, 9);
     std::vector<short> out = in;
     while (!stop) {
-      plugin.modify_samples(out.data(), 441, 16, 2, 44100);
+      plugin.process_block(out.data(), 441, 16, 2, 44100);
       ++blocks;
     }
   });
@@ -543,7 +543,7 @@ CheckResult blocks_around_init(ValidateContext& ctx) {
     for (size_t i = 0; i < floats.size(); ++i)
       floats[i] = static_cast<float>(ctx.random.below(2001) - 1000) / 1000.0f;
     const std::vector<float> original = floats;
-    const int result = p.modify_samples(reinterpret_cast<short*>(floats.data()), 1000, 32, 2, 44100);
+    const int result = p.process_block(reinterpret_cast<short*>(floats.data()), 1000, 32, 2, 44100);
     floats_untouched = result == 1000 && floats == original;
     feed_in(p, second, 576, after_floats);
   });

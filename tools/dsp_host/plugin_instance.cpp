@@ -164,7 +164,7 @@ void PluginInstance::abandon() {
   is_started = false;
 }
 
-int PluginInstance::modify_samples(short* samples, int frames, int bits_per_sample, int channels,
+int PluginInstance::process_block(short* samples, int frames, int bits_per_sample, int channels,
                                    int sample_rate) {
   return call_misaligned(module->modify_samples, module, samples, frames, bits_per_sample, channels,
                          sample_rate);
@@ -173,7 +173,7 @@ int PluginInstance::modify_samples(short* samples, int frames, int bits_per_samp
 int PluginInstance::process_block(unsigned char* block, int frames, int capacity_frames, int bits_per_sample,
                                   int channels, int sample_rate) {
   const int played =
-      modify_samples(reinterpret_cast<short*>(block), frames, bits_per_sample, channels, sample_rate);
+      process_block(reinterpret_cast<short*>(block), frames, bits_per_sample, channels, sample_rate);
   // A plug-in may lengthen or shorten a block, but never beyond the buffer it was given.
   if (played < 0) return 0;
   return played > capacity_frames ? capacity_frames : played;
@@ -189,7 +189,7 @@ bool PluginInstance::feed(const std::vector<short>& in, std::vector<short>& out,
     const int frames = std::min(next_size(), total - done);
     block.assign(static_cast<size_t>(frames) * 2 + guard_samples, guard_value);
     std::copy(in.begin() + 2 * done, in.begin() + 2 * (done + frames), block.begin());
-    const int result = modify_samples(block.data(), frames, 16, 2, 44100);
+    const int result = process_block(block.data(), frames, 16, 2, 44100);
     ++count;
     if (result != frames) {
       problem = "a block of " + std::to_string(frames) + " frames returned " + std::to_string(result);
@@ -212,7 +212,7 @@ std::vector<short> PluginInstance::play(const std::vector<short>& in) {
   std::vector<short> out = in;
   const int frames = static_cast<int>(out.size() / 2);
   for (int done = 0; done < frames; done += 576) {
-    modify_samples(out.data() + 2 * done, std::min(576, frames - done), 16, 2, 44100);
+    process_block(out.data() + 2 * done, std::min(576, frames - done), 16, 2, 44100);
   }
   return out;
 }

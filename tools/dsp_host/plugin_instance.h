@@ -48,7 +48,8 @@ class PluginInstance {
   // FreeLibrary without quit, as a host that gave up waiting does; the parent stays.
   void abandon();
 
-  int modify_samples(short* samples, int frames, int bits_per_sample, int channels, int sample_rate);
+  // Hands one block to the module, as the player does.
+  int process_block(short* samples, int frames, int bits_per_sample, int channels, int sample_rate);
   // Hands one block of any format to the module. The buffer holds room for
   // capacity_frames; the result is the frame count returned, bounded to that room.
   int process_block(unsigned char* block, int frames, int capacity_frames, int bits_per_sample, int channels,

@@ -71,12 +71,12 @@ CheckResult check_untouched_formats(ValidateContext& ctx) {
     for (auto& b : bytes) b = static_cast<unsigned char>(ctx.random.next());
     const std::vector<unsigned char> original = bytes;
     const int result =
-        worked.modify_samples(reinterpret_cast<short*>(bytes.data()), frames, f.bits, f.channels, 44100);
+        worked.process_block(reinterpret_cast<short*>(bytes.data()), frames, f.bits, f.channels, 44100);
     if (bytes != original || result != frames)
       changed += " " + std::to_string(f.bits) + "-bit/" + std::to_string(f.channels) + "ch changed";
   }
   std::vector<short> negative(64, 1234);
-  worked.modify_samples(negative.data(), -5, 16, 2, 44100);
+  worked.process_block(negative.data(), -5, 16, 2, 44100);
   if (negative != std::vector<short>(64, 1234)) changed += " a negative frame count changed the block";
   // Both instances have seen the same 16-bit audio; the same probe must give the same result.
   const std::vector<short> probe = test_signal(8192, 99);

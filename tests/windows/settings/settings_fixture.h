@@ -9,7 +9,9 @@
 #include "settings/settings_file.h"
 #include "surfaces/png_resource.h"
 #include "tests/windows/file_text.h"
+#include "ui/ebs_button.h"
 #include "ui/main_window.h"
+#include "ui/mouse_router.h"
 #include "settings/slider_settings.h"
 
 class TempSettings {
@@ -91,3 +93,8 @@ class TestMainWindow {
  private:
   HWND window_ = nullptr;
 };
+
+// The live main window's EBS toggle, found where the window shows it.
+inline EBSButton* ebs_toggle() {
+  return dynamic_cast<EBSButton*>(find_control_at(toggle_box.left + 1, toggle_box.top + 1));
+}

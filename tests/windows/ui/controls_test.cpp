@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <thread>
 
 #include "dsp/tone_parameters.h"
 #include "tests/windows/ui/window_fixture.h"
@@ -174,7 +176,7 @@ TEST_F(ButtonTest, AClickNeedsPressAndReleaseWithoutLeaving) {
 }
 
 TEST_F(ButtonTest, TheToggleFlipsOnlyWhenReleasedInPlace) {
-  auto* toggle = static_cast<EBSButton*>(control_list->get(9));
+  auto* toggle = ebs_toggle();
   ASSERT_EQ(toggle->width, 23) << "the skin's toggle images";
   ASSERT_TRUE(toggle->on());
   ASSERT_EQ(tone_parameters.vbass_enable.load(), 1);
@@ -196,7 +198,7 @@ TEST_F(ButtonTest, TheToggleFlipsOnlyWhenReleasedInPlace) {
 
 // The toggle shows the processor's switch itself, whoever set it last.
 TEST_F(ButtonTest, TheToggleAndTheSwitchNeverDisagree) {
-  auto* toggle = static_cast<EBSButton*>(control_list->get(9));
+  auto* toggle = ebs_toggle();
   const struct {
     int before;
     bool shown_on;
@@ -245,9 +247,26 @@ TEST(ControlListTest, AFailedGrowthLeavesTheListAsItWas) {
   EXPECT_EQ(list.count(), 0);
   EXPECT_EQ(list.capacity(), 0);
   EXPECT_EQ(deleted, 0);
+}
 
-  ControlList locked(1, true);
-  ASSERT_TRUE(locked.add(new Counted(&deleted)));
-  ASSERT_TRUE(locked.add(new Counted(&deleted)));
-  EXPECT_EQ(locked.capacity(), 2);
+// Two threads adding at once, each add growing the array: with its lock the
+// list keeps every control, once.
+TEST(ControlListTest, ALockedListTakesAddsFromTwoThreads) {
+  constexpr int per_thread = 2000;
+  int deleted = 0;
+  {
+    ControlList list(1, true);
+    auto add_many = [&list, &deleted] {
+      for (int i = 0; i < per_thread; ++i) ASSERT_TRUE(list.add(new Counted(&deleted)));
+    };
+    std::thread other(add_many);
+    add_many();
+    other.join();
+    ASSERT_EQ(list.count(), 2 * per_thread);
+    std::set<Component*> distinct;
+    for (int i = 0; i < list.count(); ++i) distinct.insert(list.get(i));
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(2 * per_thread));
+    EXPECT_EQ(distinct.count(nullptr), 0u);
+  }
+  EXPECT_EQ(deleted, 2 * per_thread);
 }

@@ -52,7 +52,7 @@ TEST_F(MainWindowCreation, WithoutASettingsFileTheDefaultsApply) {
   }
   EXPECT_NE(dynamic_cast<CloseButton*>(control_list->get(7)), nullptr);
   EXPECT_NE(dynamic_cast<AboutButton*>(control_list->get(8)), nullptr);
-  EXPECT_TRUE(dynamic_cast<EBSButton*>(control_list->get(9))->on());
+  EXPECT_TRUE(ebs_toggle()->on());
   EXPECT_NE(dynamic_cast<DonateButton*>(control_list->get(10)), nullptr);
 
   RECT client;
@@ -63,7 +63,7 @@ TEST_F(MainWindowCreation, WithoutASettingsFileTheDefaultsApply) {
 
 TEST_F(MainWindowCreation, PaintingComposesBackgroundThenControls) {
   ASSERT_TRUE(image_background && image_knob && image_close && image_ebs_on && image_ebs_pressed);
-  auto* toggle = static_cast<EBSButton*>(control_list->get(9));
+  auto* toggle = ebs_toggle();
   toggle->pressed = true;
   sliders[0]->position = 135;  // a stored 121: the knob is cut at the window's edge
   RedrawWindow(window.handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);

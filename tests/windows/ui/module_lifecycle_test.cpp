@@ -158,7 +158,7 @@ TEST_F(LifecycleTest, StoredSettingsComeBackAfterARestart) {
   EXPECT_EQ(rect.left, 150);
   EXPECT_EQ(rect.top, 90);
   EXPECT_EQ(sliders[1]->position, 112);
-  EXPECT_FALSE(static_cast<EBSButton*>(control_list->get(9))->on());
+  EXPECT_FALSE(ebs_toggle()->on());
   EXPECT_EQ(tone_parameters.vbass_enable.load(), 0);
   configure_module(&module);
   EXPECT_TRUE(IsWindowVisible(main_window));
