@@ -189,6 +189,40 @@ TEST_F(ReferenceMatch, FullScaleSquareWithMaximumGains) {
   expect_float_match(run);
 }
 
+// Loud low notes drive the bass term into both its limits; a stored bass far
+// above the slider's top holds the smoother at its ceiling. An oscillator step
+// of a quarter of the wrap lands the phase exactly on the wrap value, in the
+// arithmetic and in settled silence alike. Each case names what it reaches.
+TEST_F(ReferenceMatch, SignalsThatReachEveryLimit) {
+  const struct {
+    const char* reaches;
+    int bass_percent, treb_percent, preamp_percent;
+    double amplitude;      // of a 50 Hz tone, then a second of silence
+    bool quarter_wrap_step;
+  } cases[] = {
+      {"both bass limits", 100, 47, 70, 30000.0, false},
+      {"the bass limits with a small gain", 25, 47, 10, 25000.0, false},
+      {"the smoother's ceiling", 300, 47, 70, 30000.0, false},
+      {"the smoother's ceiling with the bass limit above one", 500, 0, 10, 32000.0, false},
+      {"the wrap value, stepping and skipping", 100, 47, 70, 3000.0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reaches);
+    apply_default_settings(1);
+    set_tone_parameter(parameters, 2, c.bass_percent);
+    set_tone_parameter(parameters, 4, c.treb_percent);
+    set_tone_parameter(parameters, 5, c.preamp_percent);
+    if (c.quarter_wrap_step) parameters.vbass_phase_step = 6.28318 / 4;
+    Signal run;
+    append_fading_bass(run.input, rate / 2, c.amplitude);
+    append_silence(run.input, 3 * rate / 2);
+    run.block_frames = {576, 100};
+    run.ebs_per_block = {1, 1, 0};
+    expect_match(run);
+    expect_float_match(run);
+  }
+}
+
 // The DLL's entry works on the module-wide parameters (still at their load
 // values here: no test of this program writes them) and state, at any rate.
 TEST(ModuleWideInstance, DllEntryProcessesItAtAnyRate) {
