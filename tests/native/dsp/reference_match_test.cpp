@@ -196,22 +196,23 @@ TEST_F(ReferenceMatch, FullScaleSquareWithMaximumGains) {
 
 // Loud low notes drive the bass term into both its limits; a stored bass far
 // above the slider's top holds the smoother at its ceiling; a full-scale square
-// takes the treble term past its ceiling. At 68 % the lower bass limit times
-// 0.6 lies just below the level's target, so a level held at that target
-// must not be taken for one above it. An oscillator step of a quarter of the
+// takes the treble term past its ceiling. A long negative offset holds the bass
+// term at its lower limit until the level, falling, reaches its target and
+// stays there: at 17 % that limit times 0.6 lies just below the target, so a
+// level at the target must not be taken for one above it. An oscillator step of a quarter of the
 // wrap lands the phase exactly on the wrap value, in the arithmetic and in
 // settled silence alike. Each case names what it reaches.
 TEST_F(ReferenceMatch, SignalsThatReachEveryLimit) {
-  enum Shape { fading_bass, full_scale_square };
+  enum Shape { fading_bass, full_scale_square, negative_offset };
   const struct {
     const char* reaches;
     int bass_percent, treb_percent, preamp_percent;
     Shape shape;
-    double amplitude;  // of a fading 50 Hz tone
+    double amplitude;  // of a fading 50 Hz tone, or the offset
     bool quarter_wrap_step;
   } cases[] = {
       {"both bass limits", 100, 47, 70, fading_bass, 30000.0, false},
-      {"the lower bass limit, held at the level's target", 68, 47, 70, fading_bass, 30000.0, false},
+      {"the lower bass limit, the level held at its target", 17, 47, 70, negative_offset, 30000.0, false},
       {"the smoother's ceiling", 300, 47, 70, fading_bass, 30000.0, false},
       {"the smoother's ceiling with the bass limit above one", 500, 0, 10, fading_bass, 32000.0, false},
       {"the treble ceiling", 25, 100, 10, full_scale_square, 0.0, false},
@@ -226,7 +227,8 @@ TEST_F(ReferenceMatch, SignalsThatReachEveryLimit) {
     if (c.quarter_wrap_step) parameters.vbass_phase_step = 6.28318 / 4;
     Signal run;
     if (c.shape == fading_bass) append_fading_bass(run.input, rate / 2, c.amplitude);
-    else append_full_scale_square(run.input, rate / 2);
+    if (c.shape == full_scale_square) append_full_scale_square(run.input, rate / 2);
+    if (c.shape == negative_offset) run.input.insert(run.input.end(), 2 * 3 * rate / 2, static_cast<short>(-c.amplitude));
     append_silence(run.input, 3 * rate / 2);
     run.block_frames = {576, 100};
     run.ebs_per_block = {1, 1, 0};
