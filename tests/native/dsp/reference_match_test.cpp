@@ -33,6 +33,15 @@ void append_fading_bass(std::vector<short>& s, int frames, double amplitude) {
   }
 }
 
+// A square of about 55 Hz between the extremes, the channels in opposite phase.
+void append_full_scale_square(std::vector<short>& s, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    const short v = (i / 400) % 2 ? -32768 : 32767;
+    s.push_back(v);
+    s.push_back(static_cast<short>(-v - 1));
+  }
+}
+
 // The state must match bit for bit, except that a treble stage may hold zero
 // where the reference holds a subnormal value.
 void expect_same_state(const ProcessorState& got, const ProcessorState& want) {
@@ -177,16 +186,55 @@ TEST_F(ReferenceMatch, RandomSettingsBurstsSilencesAndSwitching) {
 TEST_F(ReferenceMatch, FullScaleSquareWithMaximumGains) {
   apply_tone_settings(parameters, all_sliders_at(100, 1));
   Signal run;
-  for (int i = 0; i < 3 * rate; ++i) {
-    const short v = (i / 400) % 2 ? -32768 : 32767;
-    run.input.push_back(v);
-    run.input.push_back(static_cast<short>(-v - 1));
-  }
+  append_full_scale_square(run.input, 3 * rate);
   append_silence(run.input, 2 * rate);
   run.block_frames = {64, 8192, 1};
   run.ebs_per_block = {1, 0};
   expect_match(run);
   expect_float_match(run);
+}
+
+// Loud low notes drive the bass term into both its limits; a stored bass far
+// above the slider's top holds the smoother at its ceiling; a full-scale square
+// takes the treble term past its ceiling. A long negative offset holds the bass
+// term at its lower limit until the level, falling, reaches its target and
+// stays there: at 17 % that limit times 0.6 lies just below the target, so a
+// level at the target must not be taken for one above it. An oscillator step of a quarter of the
+// wrap lands the phase exactly on the wrap value, in the arithmetic and in
+// settled silence alike. Each case names what it reaches.
+TEST_F(ReferenceMatch, SignalsThatReachEveryLimit) {
+  enum Shape { fading_bass, full_scale_square, negative_offset };
+  const struct {
+    const char* reaches;
+    int bass_percent, treb_percent, preamp_percent;
+    Shape shape;
+    double amplitude;  // of a fading 50 Hz tone, or the offset
+    bool quarter_wrap_step;
+  } cases[] = {
+      {"both bass limits", 100, 47, 70, fading_bass, 30000.0, false},
+      {"the lower bass limit, the level held at its target", 17, 47, 70, negative_offset, 30000.0, false},
+      {"the smoother's ceiling", 300, 47, 70, fading_bass, 30000.0, false},
+      {"the smoother's ceiling with the bass limit above one", 500, 0, 10, fading_bass, 32000.0, false},
+      {"the treble ceiling", 25, 100, 10, full_scale_square, 0.0, false},
+      {"the wrap value, stepping and skipping", 100, 47, 70, fading_bass, 3000.0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reaches);
+    apply_default_settings(1);
+    set_tone_parameter(parameters, 2, c.bass_percent);
+    set_tone_parameter(parameters, 4, c.treb_percent);
+    set_tone_parameter(parameters, 5, c.preamp_percent);
+    if (c.quarter_wrap_step) parameters.vbass_phase_step = 6.28318 / 4;
+    Signal run;
+    if (c.shape == fading_bass) append_fading_bass(run.input, rate / 2, c.amplitude);
+    if (c.shape == full_scale_square) append_full_scale_square(run.input, rate / 2);
+    if (c.shape == negative_offset) run.input.insert(run.input.end(), 2 * 3 * rate / 2, static_cast<short>(-c.amplitude));
+    append_silence(run.input, 3 * rate / 2);
+    run.block_frames = {576, 100};
+    run.ebs_per_block = {1, 1, 0};
+    expect_match(run);
+    expect_float_match(run);
+  }
 }
 
 // The DLL's entry works on the module-wide parameters (still at their load

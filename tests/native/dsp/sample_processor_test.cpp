@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -211,10 +212,38 @@ TEST_F(SampleProcessor, EmptyAndNegativeFrameCountsTouchNothing) {
     std::vector<short> block = noise(64, 5);
     const std::vector<short> original = block;
     state.treb_lp[0] = 0.5;
+    state.treb_lp[1] = DBL_MIN / 4;  // a block would flush it
     const ProcessorState before = state;
     EXPECT_EQ(process_samples(parameters, state, block.data() + 64, frames, 16, 2), frames);
     EXPECT_EQ(block, original);
     EXPECT_EQ(std::memcmp(&before, &state, sizeof state), 0);
+    process_float(parameters, state, nullptr, nullptr, nullptr, nullptr, frames);
+    EXPECT_EQ(std::memcmp(&before, &state, sizeof state), 0);
+  }
+}
+
+TEST_F(SampleProcessor, OnlyTrebleStagesBelowTheSmallestNormalAreFlushedAfterABlock) {
+  // With both coefficients zero every stage keeps its value through the block,
+  // so what the block leaves is what the flush left.
+  parameters.bass_freq = 0.0;
+  parameters.treb_freq = 0.0;
+  const struct {
+    double stage, treble_after;
+  } cases[] = {
+      {DBL_MIN, DBL_MIN},   {-DBL_MIN, -DBL_MIN}, {DBL_MIN / 2, 0.0},
+      {-DBL_MIN / 2, 0.0},  {DBL_MIN * 2, DBL_MIN * 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    reset_processor();
+    std::fill(std::begin(state.bass_lp), std::end(state.bass_lp), c.stage);
+    std::fill(std::begin(state.treb_lp), std::end(state.treb_lp), c.stage);
+    std::vector<short> s = noise(64, 9);
+    process(s);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(state.treb_lp[k], c.treble_after) << k;
+      EXPECT_EQ(state.bass_lp[k], c.stage) << k << ": bass stages are never flushed";
+    }
   }
 }
 

@@ -41,6 +41,17 @@ TEST(SettingsPath, ADirectoryTooLongForTheBufferGivesNoPath) {
   EXPECT_EQ(path_for("C:\\" + std::string(600, 'f')), "C:\\plugin.ini");
 }
 
+TEST(SettingsPath, ABufferOfNoBytesIsNeverWritten) {
+  // Emptied when there is a byte to empty; left alone when there is none.
+  for (int size : {0, 1, 13, 14}) {
+    SCOPED_TRACE(size);
+    char path[16] = "abc";
+    const bool fits = make_settings_path(path, size, "C:\\a.dll");
+    EXPECT_EQ(fits, size >= 14);  // "C:\plugin.ini" and its NUL
+    EXPECT_STREQ(path, fits ? "C:\\plugin.ini" : size == 0 ? "abc" : "");
+  }
+}
+
 TEST(SettingsConversions, AStoredPercentPlacesTheKnobTruncatedTowardZero) {
   const struct {
     int percent, position;

@@ -137,6 +137,27 @@ TEST(PngDecode, DamagedAncillaryChunkIsSkippedQuietly) {
   }
 }
 
+TEST(PngDecode, FilesAtTheEdgeOfTheChecksStillDecode) {
+  const std::vector<uint8_t> rows = rgb_rows(3, 2);
+  const std::vector<unsigned char> good = encode_png({3, 2, PNG_COLOR_TYPE_RGB, 8}, rows);
+  const struct {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    int width;
+  } cases[] = {
+      // The last image data chunk's checksum is the file's last byte.
+      {"no end chunk", {good.begin(), good.begin() + chunk_offset(good, "IEND")}, 3},
+      // 2^24 pixels, the most a surface may have.
+      {"at the pixel limit", encode_png({8192, 2048, PNG_COLOR_TYPE_GRAY, 1}, std::vector<uint8_t>(1024 * 2048, 0x55)),
+       8192},
+  };
+  for (const auto& c : cases) {
+    auto surface = decode(c.bytes);
+    ASSERT_TRUE(surface) << c.what;
+    EXPECT_EQ(surface->width(), c.width) << c.what;
+  }
+}
+
 // The leak check runs these cases under valgrind: every failure must release
 // the decoder, the row table and the partly filled surface.
 TEST(PngDecodeFailure, BadInputsGiveNoSurface) {
@@ -194,6 +215,9 @@ TEST(PngDecodeFailure, BadInputsGiveNoSurface) {
   cases.back().bytes[idat] = 0x53;
   cases.push_back({"no image data at all", {good.begin(), good.begin() + 33}});
   cases.back().bytes.insert(cases.back().bytes.end(), good.begin() + iend, good.end());
+  cases.push_back({"an image data header ending the file", {good.begin(), good.begin() + iend}});
+  const unsigned char empty_idat_header[] = {0, 0, 0, 0, 'I', 'D', 'A', 'T'};
+  cases.back().bytes.insert(cases.back().bytes.end(), empty_idat_header, empty_idat_header + 8);
   cases.push_back({"declared zero width", good});
   set_declared_size(cases.back().bytes, 0, 64);
 
