@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "dsp/block_walk.h"
 #include "dsp/sample_processor.h"
 #include "dsp/tone_parameters.h"
 #include "settings/slider_settings.h"
@@ -83,23 +84,29 @@ void BM_ProcessFloat(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessFloat)->ArgNames({"ebs", "block"})->ArgsProduct({{0, 1}, {64, 576, 8192}});
 
+// The whole blocks of the signal's first `frames` frames, as the player hands them over.
+void play(Instance& instance, std::vector<short>& samples, int frames) {
+  for_each_block(frames / player_block_frames * player_block_frames, player_block_frames,
+                 [&](int start, int n) { instance.process(samples.data() + 2 * start, n); });
+}
+
 // After ten seconds of loud noise, the cost of silence (arg 1) against more
 // loud noise (arg 0), in blocks of 576.
 void BM_SilenceTail(benchmark::State& state) {
   const bool silent = state.range(1) != 0;
   Instance instance(static_cast<int>(state.range(0)));
   std::vector<short> loud = noise(441000);
-  for (int start = 0; start + 576 <= 441000; start += 576) instance.process(loud.data() + 2 * start, 576);
+  play(instance, loud, 441000);
   // Two seconds in: past the first second, in which the filters settle.
   std::vector<short> tail = silent ? std::vector<short>(2 * 88200, 0) : noise(88200);
   const std::vector<short> source = tail;
-  for (int start = 0; start + 576 <= 88200; start += 576) instance.process(tail.data() + 2 * start, 576);
-  const int frames = 576 * 64;
+  play(instance, tail, 88200);
+  const int frames = player_block_frames * 64;
   for (auto _ : state) {
     state.PauseTiming();
     std::memcpy(tail.data(), source.data(), 2 * sizeof(short) * frames);
     state.ResumeTiming();
-    for (int start = 0; start < frames; start += 576) instance.process(tail.data() + 2 * start, 576);
+    play(instance, tail, frames);
     benchmark::DoNotOptimize(tail.data());
   }
   const double processed = static_cast<double>(state.iterations()) * frames;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/block_walk.h"
 #include "tools/dsp_host/behaviour_support.h"
 #include "tools/dsp_host/host_thread.h"
 #include "tools/dsp_host/plugin_instance.h"
@@ -194,7 +195,7 @@ CheckResult init_on_helper_thread(ValidateContext& ctx) {
   if (!main_thread.run(
           [&] {
             fed = plugin.feed(
-                test_signal(44100, 5), out, [] { return 576; }, problem);
+                test_signal(44100, 5), out, [] { return player_block_frames; }, problem);
           },
           call_limit_ms))
     return failed("blocks from the main thread did not return within " + seconds_text(call_limit_ms));
@@ -500,13 +501,13 @@ CheckResult blocks_around_init(ValidateContext& ctx) {
       wrong += " (" + problem + ")";
   };
   std::vector<short> fresh, fresh_first, fresh_second, unstarted;
-  if (!with_instance(true, [&](PluginInstance& p) { feed_in(p, in, 576, fresh); }) ||
+  if (!with_instance(true, [&](PluginInstance& p) { feed_in(p, in, player_block_frames, fresh); }) ||
       !with_instance(true,
                      [&](PluginInstance& p) {
-                       feed_in(p, first, 576, fresh_first);
-                       feed_in(p, second, 576, fresh_second);
+                       feed_in(p, first, player_block_frames, fresh_first);
+                       feed_in(p, second, player_block_frames, fresh_second);
                      }) ||
-      !with_instance(false, [&](PluginInstance& p) { feed_in(p, in, 576, unstarted); }))
+      !with_instance(false, [&](PluginInstance& p) { feed_in(p, in, player_block_frames, unstarted); }))
     return failed(problem);
   if (!wrong.empty()) return failed("the fresh instances: " + wrong.substr(2));
 
@@ -517,12 +518,12 @@ CheckResult blocks_around_init(ValidateContext& ctx) {
     if (!with_instance(started, work)) wrong += ", " + problem;
   };
   ctx.report.step("blocks before init");
-  run_case(false, [&](PluginInstance& p) { feed_in(p, in, 576, out); });
+  run_case(false, [&](PluginInstance& p) { feed_in(p, in, player_block_frames, out); });
   if (out != unstarted) wrong += ", blocks before init differ from a fresh instance's";
   ctx.report.step("blocks after quit");
   run_case(true, [&](PluginInstance& p) {
     p.quit();
-    feed_in(p, in, 576, out);
+    feed_in(p, in, player_block_frames, out);
   });
   if (out != fresh) wrong += ", blocks after quit differ from a fresh instance's";
   ctx.report.step("blocks of 1 frame");
@@ -538,14 +539,14 @@ CheckResult blocks_around_init(ValidateContext& ctx) {
   bool floats_untouched = false;
   std::vector<short> after_floats;
   run_case(true, [&](PluginInstance& p) {
-    feed_in(p, first, 576, out);
+    feed_in(p, first, player_block_frames, out);
     std::vector<float> floats(2 * 1000);
     for (size_t i = 0; i < floats.size(); ++i)
       floats[i] = static_cast<float>(ctx.random.below(2001) - 1000) / 1000.0f;
     const std::vector<float> original = floats;
     const int result = p.process_block(reinterpret_cast<short*>(floats.data()), 1000, 32, 2, 44100);
     floats_untouched = result == 1000 && floats == original;
-    feed_in(p, second, 576, after_floats);
+    feed_in(p, second, player_block_frames, after_floats);
   });
   if (!floats_untouched) wrong += ", a block of 32-bit floats was changed";
   if (out != fresh_first || after_floats != fresh_second)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dsp/block_walk.h"
 #include "tools/dsp_host/plugin_instance.h"
 #include "tools/dsp_host/signal_level.h"
 #include "tools/dsp_host/wav_file.h"
@@ -18,7 +19,7 @@ namespace {
 struct Playback {
   PluginInstance* plugin = nullptr;
   const WavFile* wav = nullptr;
-  int block_frames = 576;
+  int block_frames = player_block_frames;
   bool realtime = false;
   bool pump = false;  // on the window thread itself: dispatch messages between blocks
   std::vector<unsigned char> output;

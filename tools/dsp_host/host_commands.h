@@ -2,12 +2,14 @@
 #pragma once
 #include <string>
 
+#include "dsp/block_walk.h"
+
 struct HostOptions {
   std::string command;
   std::string in;
   std::string out;
   std::string plugin;  // empty: dsp_tesmar.dll beside the program
-  int block_frames = 576;
+  int block_frames = player_block_frames;
   bool realtime = false;
   unsigned seed = 1;
   bool quick = false;

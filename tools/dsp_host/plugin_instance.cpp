@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dsp/block_walk.h"
 #include "tools/dsp_host/misaligned_call.h"
 #include "tools/dsp_host/object_census.h"
 
@@ -211,9 +212,8 @@ bool PluginInstance::feed(const std::vector<short>& in, std::vector<short>& out,
 std::vector<short> PluginInstance::play(const std::vector<short>& in) {
   std::vector<short> out = in;
   const int frames = static_cast<int>(out.size() / 2);
-  for (int done = 0; done < frames; done += 576) {
-    process_block(out.data() + 2 * done, std::min(576, frames - done), 16, 2, 44100);
-  }
+  for_each_block(frames, player_block_frames,
+                 [&](int start, int n) { process_block(out.data() + 2 * start, n, 16, 2, 44100); });
   return out;
 }
 
@@ -224,7 +224,7 @@ bool process_once(const std::string& dll, const std::vector<short>& in, std::vec
   plugin.start();
   plugin.pump();
   const bool ok = plugin.feed(
-      in, out, [] { return 576; }, problem);
+      in, out, [] { return player_block_frames; }, problem);
   plugin.pump();
   plugin.unload();
   return ok;

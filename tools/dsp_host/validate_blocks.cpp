@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/block_walk.h"
 #include "tools/dsp_host/plugin_instance.h"
 #include "tools/dsp_host/test_signal.h"
 #include "tools/dsp_host/validate_checks.h"
@@ -61,9 +62,9 @@ CheckResult check_untouched_formats(ValidateContext& ctx) {
   const std::vector<short> warm = test_signal(22050, 3);
   std::vector<short> ignored;
   if (!kept.feed(
-          warm, ignored, [] { return 576; }, problem) ||
+          warm, ignored, [] { return player_block_frames; }, problem) ||
       !worked.feed(
-          warm, ignored, [] { return 576; }, problem))
+          warm, ignored, [] { return player_block_frames; }, problem))
     return failed(problem);
   for (const Format& f : formats) {
     const int frames = 1000;
@@ -82,9 +83,9 @@ CheckResult check_untouched_formats(ValidateContext& ctx) {
   const std::vector<short> probe = test_signal(8192, 99);
   std::vector<short> probe_kept, probe_worked;
   if (kept.feed(
-          probe, probe_kept, [] { return 576; }, problem) &&
+          probe, probe_kept, [] { return player_block_frames; }, problem) &&
       worked.feed(
-          probe, probe_worked, [] { return 576; }, problem) &&
+          probe, probe_worked, [] { return player_block_frames; }, problem) &&
       probe_kept != probe_worked)
     changed += " processor state changed";
   if (!changed.empty()) return failed(changed.substr(1));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/block_walk.h"
 #include "tools/dsp_host/plugin_instance.h"
 #include "tools/dsp_host/test_signal.h"
 #include "tools/dsp_host/validate_checks.h"
@@ -113,7 +114,7 @@ std::string describe(const CycleFigure& f, long long before, long long after) {
 CheckResult check_load_cycles(ValidateContext& ctx) {
   const int cycles = ctx.size;
   const std::string dll = ctx.copy_plugin(ctx.folder("cycles"), "dsp_tesmar.dll");
-  const std::vector<short> in = test_signal(4 * 576, 7);
+  const std::vector<short> in = test_signal(4 * player_block_frames, 7);
   const int warm_up = std::max(3, cycles / 10);
   long long before[figure_count] = {}, after[figure_count] = {};
   std::string problem;
@@ -126,7 +127,7 @@ CheckResult check_load_cycles(ValidateContext& ctx) {
     plugin.start();
     plugin.pump();
     if (!plugin.feed(
-            in, out, [] { return 576; }, problem))
+            in, out, [] { return player_block_frames; }, problem))
       return failed(problem);
     // Read while the windows are up, the same moment of every cycle.
     for (int f = 0; f < figure_count; ++f) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/block_walk.h"
 #include "tools/dsp_host/plugin_instance.h"
 #include "tools/dsp_host/plugin_window_driver.h"
 #include "tools/dsp_host/scratch_files.h"
@@ -31,11 +32,11 @@ DWORD WINAPI stress_playback(void* arg) {
   std::vector<short> out;
   while (!p->stop) {
     if (!p->plugin->feed(
-            in, out, [] { return 576; }, p->problem)) {
+            in, out, [] { return player_block_frames; }, p->problem)) {
       p->failed = true;
       return 0;
     }
-    p->blocks += 44100 / 576 + 1;
+    p->blocks += 44100 / player_block_frames + 1;
     Sleep(5);  // fast, but leaving the window thread a processor
   }
   return 0;
@@ -188,7 +189,7 @@ CheckResult check_recovery_after_stress(ValidateContext& ctx) {
   const std::vector<short> in = test_signal(2 * 44100, 5);
   std::vector<short> worked, fresh;
   if (!plugin.feed(
-          in, worked, [] { return 576; }, problem))
+          in, worked, [] { return player_block_frames; }, problem))
     return failed(problem);
   plugin.pump();
   plugin.unload();

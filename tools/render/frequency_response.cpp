@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/block_walk.h"
 #include "dsp/sample_processor.h"
 #include "dsp/tone_parameters.h"
 #include "settings/slider_settings.h"
@@ -37,10 +38,9 @@ void run(const ToneSettings& settings, std::vector<short>& samples) {
   apply_tone_settings(parameters, settings);
   ProcessorState state{};
   const int frames = static_cast<int>(samples.size() / 2);
-  for (int start = 0; start < frames; start += 576) {
-    const int n = frames - start < 576 ? frames - start : 576;
+  for_each_block(frames, player_block_frames, [&](int start, int n) {
     process_samples(parameters, state, samples.data() + 2 * start, n, 16, 2);
-  }
+  });
 }
 
 // Gain in dB of each output channel for a sine of `frequency` on both inputs,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/block_walk.h"
 #include "dsp/sample_processor.h"
 #include "dsp/tone_parameters.h"
 #include "settings/slider_settings.h"
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr int exit_bad_input = 2;
-constexpr int default_block_frames = 576;
+constexpr int default_block_frames = player_block_frames;
 constexpr int max_block_frames = 1 << 20;
 
 int fail(const std::string& subject, const std::string& problem) {
@@ -150,14 +151,13 @@ bool render(Instance& instance, WavReader& in, WavWriter& out, int block_frames)
   for (;;) {
     const long frames = in.read(chunk.data(), chunk_frames);
     if (frames <= 0) return true;
-    for (long start = 0; start < frames; start += block_frames) {
-      const long n = frames - start < block_frames ? frames - start : block_frames;
+    for_each_block(frames, static_cast<long>(block_frames), [&](long start, long n) {
       // The plug-in sees the file's own format: anything but 16-bit stereo
       // comes back untouched.
       process_samples(instance.parameters, instance.state,
                       reinterpret_cast<short*>(chunk.data() + start * f.channels), static_cast<int>(n),
                       f.bits, f.channels);
-    }
+    });
     if (!out.write(chunk.data(), frames)) return false;
   }
 }

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "dsp/block_walk.h"
 #include "processor_fixture.h"
 
 namespace {
@@ -44,14 +45,12 @@ Channels to_float(const std::vector<short>& s) {
 
 class FloatPath : public ProcessorTest {
  protected:
-  Channels run_float(const Channels& in, int block_frames = 576) {
+  Channels run_float(const Channels& in, int block_frames = player_block_frames) {
     Channels out{std::vector<float>(in.left.size()), std::vector<float>(in.left.size())};
-    const int frames = static_cast<int>(in.left.size());
-    for (int start = 0; start < frames; start += block_frames) {
-      const int n = frames - start < block_frames ? frames - start : block_frames;
+    for_each_block(static_cast<int>(in.left.size()), block_frames, [&](int start, int n) {
       process_float(parameters, state, &in.left[start], &in.right[start], &out.left[start],
                     &out.right[start], n);
-    }
+    });
     return out;
   }
 };
@@ -155,9 +154,10 @@ TEST_F(FloatPath, SettledSilenceIsWrittenAsZeros) {
   Channels out{std::vector<float>(in.left.size(), 0.5f), std::vector<float>(in.left.size(), 0.5f)};
   const unsigned long long skipped_before = silent_frames_skipped;
   const int frames = static_cast<int>(in.left.size());
-  for (int start = 0; start < frames; start += 576)
+  for_each_block(frames, player_block_frames, [&](int start, int n) {
     process_float(parameters, state, &in.left[start], &in.right[start], &out.left[start],
-                  &out.right[start], std::min(576, frames - start));
+                  &out.right[start], n);
+  });
   EXPECT_GT(silent_frames_skipped - skipped_before, 44100u);
   for (size_t i = 44100 * 3; i < in.left.size(); ++i) {
     ASSERT_EQ(out.left[i], 0.0f) << "frame " << i;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "dsp/block_walk.h"
 #include "dsp/sample_processor.h"
 #include "dsp/tone_parameters.h"
 #include "settings/slider_settings.h"
@@ -40,9 +41,8 @@ class ProcessorTest : public ::testing::Test {
   void process(std::vector<short>& samples, int block_frames = 0) {
     const int frames = static_cast<int>(samples.size() / 2);
     if (block_frames <= 0) block_frames = frames > 0 ? frames : 1;
-    for (int start = 0; start < frames; start += block_frames) {
-      const int n = frames - start < block_frames ? frames - start : block_frames;
+    for_each_block(frames, block_frames, [&](int start, int n) {
       process_samples(parameters, state, samples.data() + 2 * start, n, 16, 2);
-    }
+    });
   }
 };

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "dsp/block_walk.h"
 #include "dsp/sample_processor.h"
 #include "dsp/tone_parameters.h"
 
@@ -46,7 +47,7 @@ struct PlaybackResult {
 // writes; or until the deadline passes.
 PlaybackResult play_while_writing(ToneParameters& parameters,
                                   const std::function<void(ToneParameters&, int)>& write) {
-  constexpr int min_blocks = 400, late_blocks = 50, frames = 576, writes_wanted = 2000;
+  constexpr int min_blocks = 400, late_blocks = 50, frames = player_block_frames, writes_wanted = 2000;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   ProcessorState state{};
   std::atomic<bool> playing{true};
