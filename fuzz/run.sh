@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzzers (clang, libFuzzer with the address and undefined-behaviour
-# sanitizers) and runs each for a bounded time, then prints its executions and
-# findings. Usage: fuzz/run.sh [SECONDS_PER_TARGET] [TARGET...]
+# sanitizers) as CMake targets of the tree $TESMAR_BUILD/native-fuzz and runs
+# each for a bounded time, then prints its executions and findings.
+# Usage: fuzz/run.sh [SECONDS_PER_TARGET] [TARGET...]
 # Corpora persist in $TESMAR_BUILD/fuzz/corpus; findings land in
 # $TESMAR_BUILD/fuzz/findings. Exits non-zero when any target found a fault.
 set -euo pipefail
@@ -12,12 +13,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(png_decode blit)
 out=${TESMAR_BUILD:-build}/fuzz
-mkdir -p "$out/bin"
-
-flags=(-std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
-  -fno-sanitize-recover=all -I"$root")
-sources_png_decode=(fuzz/png_decode_fuzzer.cpp surfaces/png_decode.cpp surfaces/lice_mem_bitmap.cpp)
-sources_blit=(fuzz/blit_fuzzer.cpp surfaces/blit.cpp)
+mkdir -p "$out"
 
 # Seeds for the decoder: the skin images, plus a few other colour types and
 # layouts drawn with ImageMagick when it is there.
@@ -36,38 +32,25 @@ seed_png() {
   fi
 }
 
-# libpng itself is compiled with the same instrumentation, from Debian's source
-# package (the one the Windows build uses), so the fuzzer sees which of its
-# paths an input reaches and the sanitizers check them too.
-libpng_flags=()
-instrumented_libpng() {
-  local lib=$out/libpng/libpng_fuzz.a src
-  if [ ! -f "$lib" ]; then
-    local sources=$out/../deps/src
-    mkdir -p "$sources" "$out/libpng"
-    if ! ls -d "$sources"/libpng1.6-*/ >/dev/null 2>&1; then
-      (cd "$sources" && apt-get source -q libpng1.6 >/dev/null)
-    fi
-    src=$(ls -d "$sources"/libpng1.6-*/ | head -1)
-    cp "$src/scripts/pnglibconf.h.prebuilt" "$out/libpng/pnglibconf.h"
-    cp "$src"/png.h "$src"/pngconf.h "$out/libpng/"
-    for c in png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset pngtrans \
-      pngwio pngwrite pngwtran pngwutil; do
-      clang -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined \
-        -fno-sanitize-recover=all -I"$out/libpng" -c "$src/$c.c" -o "$out/libpng/$c.o"
-    done
-    ar rcs "$lib" "$out"/libpng/*.o
+# The targets are CMake targets of a clang tree of their own; the decoder's
+# libpng is built there from Debian's source package, fetched once.
+libpng_source() {
+  local sources=$out/../deps/src
+  mkdir -p "$sources"
+  if ! ls -d "$sources"/libpng1.6-*/ >/dev/null 2>&1; then
+    (cd "$sources" && apt-get source -q libpng1.6 >/dev/null)
   fi
-  libpng_flags=(-I"$out/libpng" "$lib")
+  realpath "$(ls -d "$sources"/libpng1.6-*/ | head -1)"
 }
+tree=${TESMAR_BUILD:-build}/native-fuzz
+cmake -S . -B "$tree" -DTESMAR_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DTESMAR_FUZZ_LIBPNG_SOURCE="$(libpng_source)" >/dev/null
+cmake --build "$tree" -j2 --target "${targets[@]/%/_fuzzer}" >/dev/null 2>&1 ||
+  { cmake --build "$tree" -j1 --target "${targets[@]/%/_fuzzer}"; exit 1; }
 
 status=0
 for target in "${targets[@]}"; do
-  sources_var="sources_${target}[@]"
-  binary=$out/bin/${target}_fuzzer
-  libpng_flags=(-lpng)
-  [ "$target" = png_decode ] && instrumented_libpng
-  clang++ "${flags[@]}" "${!sources_var}" "${libpng_flags[@]}" -lz -o "$binary"
+  binary=$tree/bin/${target}_fuzzer
   corpus=$out/corpus/$target
   findings=$out/findings/$target
   mkdir -p "$corpus" "$findings"
@@ -76,8 +59,7 @@ for target in "${targets[@]}"; do
   if [ "$target" = png_decode ]; then
     seed_png
     dirs+=("$out/seeds/png_decode")
-    # libpng's warnings would flood the log; the sanitizers still report.
-    options+=(-dict=fuzz/png.dict -close_fd_mask=2 -max_len="${FUZZ_PNG_MAX_LEN:-4096}")
+    options+=(-dict=fuzz/png.dict -max_len="${FUZZ_PNG_MAX_LEN:-4096}")
   fi
   before=$(ls "$findings" | wc -l)
   log=$out/$target.log
