@@ -35,15 +35,10 @@ for f in "$setup" "$dll" "$bin/dsp_host.exe" "$native_bin/demo_clip"; do
   [ -f "$f" ] || { echo "installer_wine.sh: no $f" >&2; exit 1; }
 done
 
-# Polls a condition for up to 120 s: a cold start of 32-bit Wine under emulation
-# on a busy machine can take that long; only a real fault takes longer.
-wait_for() {
-  local deadline=$((SECONDS + 120))
-  until eval "$1"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.5
-  done
-}
+# The project's one condition wait; 120 s covers a cold start of 32-bit Wine under
+# emulation on a busy machine, and only a real fault takes longer.
+source "$root/tools/desktop/virtual_desktop.sh"
+wait_for() { wait_until "$virtual_desktop_bound" eval "$1"; }
 
 tmp=$(mktemp -d)
 default_player=

@@ -238,22 +238,17 @@ TEST_F(LifecycleTest, AMovedSliderIsStableFromItsFirstSave) {
 // and no window is left, however init and quit are spread.
 class HostThreadsTest : public LifecycleTest {
  protected:
-  // Moves the bass-gain knob to 92 (stored as 82) and the window to (60, 30),
-  // by messages that only the window's own thread can act on.
+  // Moves the bass-gain knob to 92 (stored as 82) and the window to (60, 30).
+  // Sent from this thread, the messages are handled on the window's own thread,
+  // which answers before each call returns, whatever this thread's own loop does.
   void move_things() {
     const int y = slider_top[1] + 5;
     const int x = slider_left + 92 + knob_width / 2;
-    PostMessageW(main_window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    PostMessageW(main_window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    SendMessageW(main_window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(main_window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     SetWindowPos(main_window, nullptr, 60, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    ASSERT_TRUE(wait_for([] { return sliders[1] && sliders[1]->position == 92; }))
-        << "the window never answered the posted click";
-  }
-  static bool wait_for(bool (*condition)()) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 60000; Sleep(5)) {
-      if (condition()) return true;
-    }
-    return false;
+    ASSERT_TRUE(sliders[1]);
+    ASSERT_EQ(sliders[1]->position, 92) << "the window did not answer the click";
   }
   void expect_saved_and_gone(HWND main, HWND about) {
     EXPECT_FALSE(IsWindow(main));
