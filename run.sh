@@ -37,13 +37,7 @@ shot=$root/out/window.png
 size=$(awk '$1 == "main_window" { print $2 "x" $3 }' "$build/native/bin/tesmar_facts.txt")
 source "$root/tools/desktop/virtual_desktop.sh"
 # "X Y" of the plug-in's shown window, or nothing.
-window_place() {
-  local id X Y WIDTH HEIGHT SCREEN WINDOW
-  for id in $(xdotool search --onlyvisible --class '^dsp_host\.exe$' 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$id")"
-    if [ "${WIDTH}x$HEIGHT" = "$size" ]; then echo "$X $Y"; return; fi
-  done
-}
+window_place() { shown_window_at '^dsp_host\.exe$' "$size"; }
 window_shown() { [ -n "$(window_place)" ]; }
 # A painted skin has many colours; a window not painted yet has one.
 window_painted() {

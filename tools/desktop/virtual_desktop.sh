@@ -4,6 +4,7 @@
 # Source it, then:
 #   start_virtual_desktop   starts both, exports DISPLAY; fails after a generous bound
 #   stop_virtual_desktop    stops both (safe to call twice, or without a start)
+#   shown_window_at CLASS WxH   "X Y" of a shown window of that class and size, or nothing
 # Windows stand exactly where their program puts them: no frame, no margins.
 
 virtual_desktop_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -29,6 +30,14 @@ alive() { kill -0 "$1" 2>/dev/null; }
 display_ready_or_gone() { [ -s "$1" ] || ! alive "$virtual_desktop_xvfb"; }
 # A window manager answers for the desktops it manages.
 window_manager_ready_or_gone() { xdotool get_num_desktops >/dev/null 2>&1 || ! alive "$virtual_desktop_wm"; }
+
+shown_window_at() {
+  local id X Y WIDTH HEIGHT SCREEN WINDOW
+  for id in $(xdotool search --onlyvisible --class "$1" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    if [ "${WIDTH}x$HEIGHT" = "$2" ]; then echo "$X $Y"; return; fi
+  done
+}
 
 start_virtual_desktop() {
   local display_file

@@ -7,13 +7,7 @@
 repaint_bound=60
 
 # "X Y" of the shown dsp_host window of the given size, or nothing.
-window_at() {
-  local id X Y WIDTH HEIGHT SCREEN WINDOW
-  for id in $(xdotool search --onlyvisible --class '^dsp_host\.exe$' 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$id")"
-    if [ "${WIDTH}x$HEIGHT" = "$1" ]; then echo "$X $Y"; return; fi
-  done
-}
+window_at() { shown_window_at '^dsp_host\.exe$' "$1"; }
 window_shown() { [ -n "$(window_at "$1")" ]; }
 window_hidden() { [ -z "$(window_at "$1")" ]; }
 window_stands_at() { [ "$(window_at "$1")" = "$2" ]; }
