@@ -45,17 +45,13 @@ inline __m128d sin_of_reduced(__m128d r, __m128d w) {
 }
 }  // namespace phase_cosine_detail
 
-// The cosines of two phases, lane by lane.
-inline __m128d phase_cosine_pair(__m128d x) {
+// Phases of at most this magnitude need no range check (phase_cosine_pair_near).
+constexpr double phase_cosine_near_limit = phase_cosine_detail::reduction_limit;
+
+// The cosines of two phases, lane by lane, each of magnitude below
+// phase_cosine_near_limit: the caller has checked the range once for many pairs.
+inline __m128d phase_cosine_pair_near(__m128d x) {
   using namespace phase_cosine_detail;
-  const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), x);
-  if (_mm_movemask_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(reduction_limit))) != 3) {
-    double lanes[2];
-    _mm_storeu_pd(lanes, x);
-    for (double& v : lanes) v = std::fabs(v) < reduction_limit ? _mm_cvtsd_f64(phase_cosine_pair(_mm_set1_pd(v)))
-                                                             : std::cos(v);
-    return _mm_loadu_pd(lanes);
-  }
   // x = k·π/2 + r with |r| ≤ π/4: the quadrant k picks ±cos r or ±sin r.
   const __m128d shifted = _mm_add_pd(_mm_mul_pd(x, _mm_set1_pd(two_over_pi)), _mm_set1_pd(round_to_whole));
   const __m128d k = _mm_sub_pd(shifted, _mm_set1_pd(round_to_whole));
@@ -81,6 +77,18 @@ inline __m128d phase_cosine_pair(__m128d x) {
   const __m128i negative = _mm_slli_epi64(_mm_and_si128(_mm_add_epi64(quadrant, _mm_set_epi32(0, 1, 0, 1)),
                                                         _mm_set_epi32(0, 2, 0, 2)), 62);
   return _mm_xor_pd(v, _mm_castsi128_pd(negative));
+}
+
+// The cosines of two phases of any magnitude, lane by lane.
+inline __m128d phase_cosine_pair(__m128d x) {
+  using namespace phase_cosine_detail;
+  const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), x);
+  if (_mm_movemask_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(reduction_limit))) == 3) return phase_cosine_pair_near(x);
+  double lanes[2];
+  _mm_storeu_pd(lanes, x);
+  for (double& v : lanes)
+    v = std::fabs(v) < reduction_limit ? _mm_cvtsd_f64(phase_cosine_pair_near(_mm_set1_pd(v))) : std::cos(v);
+  return _mm_loadu_pd(lanes);
 }
 
 inline double phase_cosine(double x) { return _mm_cvtsd_f64(phase_cosine_pair(_mm_set1_pd(x))); }

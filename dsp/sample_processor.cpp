@@ -61,6 +61,10 @@ struct BlockParameters {
   Pair coefficients;  // bass_freq, treb_freq
   Pair bass, treb, vbass_gain, hi, lo, gain;
   double vbass_phase_step;
+  // Four units in the last place of the largest b × 0.6 the limits allow, plus
+  // the smallest normal number: at least twice the distance of any b × 0.6 from
+  // its target (a not-a-number sends every frame to the division).
+  Pair level_margin;
 };
 
 // ProcessorState held in registers for the block.
@@ -99,15 +103,15 @@ void store(const Registers& r, ProcessorState& s) {
 
 // The oscillator's coming phases and their cosines, computed ahead: the
 // phases follow from the phase and the step alone, so their cosines need not
-// wait in each frame's chain, and two lanes share each polynomial.
+// wait in each frame's chain, and two lanes share each polynomial. The cosine
+// of a frame is that of its phase before the step.
 struct OscillatorRun {
   static constexpr int length = 64;
-  double phases[length + 1];  // phases[used] is the oscillator's phase
+  double phases[length + 1];  // phases[j + 1]: the phase after frame j's step
   double cosines[length];
-  int used = 0, filled = 0;
 
-  // The next `wanted` steps (at most a run, rounded up to pairs).
-  void fill(double phase, double step, int wanted) {
+  // The next `wanted` steps (at most a run, rounded up to pairs); returns how many.
+  int fill(double phase, double step, int wanted) {
     const int n = wanted < length ? (wanted + 1) & ~1 : length;
     phases[0] = phase;
     for (int j = 0; j < n; ++j) {
@@ -115,18 +119,15 @@ struct OscillatorRun {
       if (next >= vbass_phase_wrap) next -= vbass_phase_wrap;
       phases[j + 1] = next;
     }
-    for (int j = 0; j < n; j += 2) _mm_storeu_pd(cosines + j, phase_cosine_pair(_mm_loadu_pd(phases + j)));
-    used = 0;
-    filled = n;
+    // No phase of the run lies further from zero than the first plus n steps.
+    if (std::fabs(phase) + n * std::fabs(step) < phase_cosine_near_limit) {
+      for (int j = 0; j < n; j += 2) _mm_storeu_pd(cosines + j, phase_cosine_pair_near(_mm_loadu_pd(phases + j)));
+    } else {
+      for (int j = 0; j < n; j += 2) _mm_storeu_pd(cosines + j, phase_cosine_pair(_mm_loadu_pd(phases + j)));
+    }
+    return n;
   }
 };
-
-// The cosine is of the phase before the step; one step per frame.
-inline void advance_oscillator(Registers& r, OscillatorRun& run, double step, int frames_left) {
-  if (run.used == run.filled) run.fill(r.phase, step, frames_left);
-  r.osc = run.cosines[run.used];
-  r.phase = run.phases[++run.used];
-}
 
 // Both cascades for one input sample. Returns the last stages (bass, treble);
 // `delay_out` gets the delay line's oldest entry before the shift.
@@ -171,10 +172,9 @@ inline void advance_oscillator(Registers& r, OscillatorRun& run, double step, in
     // The level falls while it lies above its target b / 1.6666666666666667,
     // and takes the target otherwise. Mostly it lies well above: b × 0.6 is
     // within two units in the last place of the target, so a level beyond
-    // that product by a wider margin decides without the division.
+    // that product by the block's margin decides without the division.
     const Pair near_target = _mm_mul_pd(b, both(level_factor));
-    const Pair margin = _mm_add_pd(_mm_mul_pd(_mm_andnot_pd(both(-0.0), near_target), both(0x1p-50)), both(DBL_MIN));
-    if (_mm_movemask_pd(_mm_cmpgt_pd(r.level, _mm_add_pd(near_target, margin))) == 3) {
+    if (_mm_movemask_pd(_mm_cmpgt_pd(r.level, _mm_add_pd(near_target, p.level_margin))) == 3) {
       r.level = _mm_sub_pd(r.level, both(level_decay));
     } else {
       const Pair target = _mm_div_pd(b, both(level_divisor));
@@ -327,6 +327,37 @@ inline void flush_treble_tail(Registers& r) {
   }
 }
 
+// Frames from `i` with EBS off, the first known to be so, until a frame finds
+// the switch on; returns that frame (or the end).
+template <typename Frames>
+int frames_without_ebs(Registers& r, const BlockParameters& p, const std::atomic<int>& vbass_enable,
+                       const Frames& frames, int i, int frame_count) {
+  do {
+    double u1, u0;
+    frames.read(i, u1, u0);
+    frames.write(i, run_frame(r, p, u1, u0, false));
+  } while (++i < frame_count && vbass_enable.load(std::memory_order_relaxed) == 0);
+  return i;
+}
+
+// The same with EBS on: a run of the oscillator at a time, one step a frame.
+template <typename Frames>
+int frames_with_ebs(Registers& r, const BlockParameters& p, const std::atomic<int>& vbass_enable,
+                    const Frames& frames, int i, int frame_count) {
+  OscillatorRun run;
+  for (;;) {
+    const int n = run.fill(r.phase, p.vbass_phase_step, frame_count - i);
+    for (int j = 0; j < n; ++j) {
+      double u1, u0;
+      frames.read(i, u1, u0);
+      r.osc = run.cosines[j];
+      r.phase = run.phases[j + 1];
+      frames.write(i, run_frame(r, p, u1, u0, true));
+      if (++i == frame_count || vbass_enable.load(std::memory_order_relaxed) == 0) return i;
+    }
+  }
+}
+
 template <typename Frames>
 void process(const ToneParameters& parameters, ProcessorState& state, const Frames& frames,
              int frame_count) {
@@ -340,19 +371,20 @@ void process(const ToneParameters& parameters, ProcessorState& state, const Fram
   p.vbass_gain = both(parameters.vbass_gain.load(relaxed));
   p.vbass_phase_step = parameters.vbass_phase_step.load(relaxed);
   p.hi = both(hi);
+  p.level_margin = both(std::fabs(hi) * level_factor * 0x1p-50 + DBL_MIN);
   p.lo = both(hi * -1.0);
   p.gain = both(parameters.preamp.load(relaxed) * preamp_factor);
 
   Registers r = load(state);
   int i = 0;
   if (frames.silent(0)) i = skip_settled_silence(r, p, parameters.vbass_enable, frames, 0, frame_count);
-  OscillatorRun run;
-  for (; i < frame_count; ++i) {
-    double u1, u0;
-    frames.read(i, u1, u0);
-    const bool ebs_on = parameters.vbass_enable.load(relaxed) != 0;
-    if (ebs_on) advance_oscillator(r, run, p.vbass_phase_step, frame_count - i);
-    frames.write(i, run_frame(r, p, u1, u0, ebs_on));
+  // The switch is read at every frame; each setting has a loop of its own,
+  // which runs until it finds the switch turned.
+  bool ebs_on = parameters.vbass_enable.load(relaxed) != 0;
+  while (i < frame_count) {
+    i = ebs_on ? frames_with_ebs(r, p, parameters.vbass_enable, frames, i, frame_count)
+               : frames_without_ebs(r, p, parameters.vbass_enable, frames, i, frame_count);
+    ebs_on = !ebs_on;
   }
   flush_treble_tail(r);
   store(r, state);
