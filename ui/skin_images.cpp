@@ -17,11 +17,11 @@ LICE_MemBitmap* image_donate_pressed = nullptr;
 
 namespace {
 struct Slot {
-  unsigned short id;
+  SkinImageId id;
   LICE_MemBitmap** image;
 };
 
-// Load order. Release order is nearly the reverse: 115 goes before 116.
+// Load order: the table's order without the about panel, which the about window loads itself.
 const Slot slots[] = {
     {IDP_BACKGROUND, &image_background},   {IDP_KNOB, &image_knob},
     {IDP_CLOSE, &image_close},             {IDP_CLOSE_PRESSED, &image_close_pressed},
@@ -31,11 +31,15 @@ const Slot slots[] = {
     {IDP_DONATE_PRESSED, &image_donate_pressed},
 };
 
-LICE_MemBitmap** const release_order[] = {
-    &image_donate_pressed, &image_donate,        &image_ebs_off, &image_ebs_pressed,
-    &image_ebs_on,         &image_about,         &image_about_pressed, &image_close_pressed,
-    &image_close,          &image_knob,          &image_background,
+// Release order: the load order backwards, except that the about button's
+// plain image goes before its pressed one.
+const SkinImageId release_order[] = {
+    IDP_DONATE_PRESSED, IDP_DONATE,        IDP_EBS_OFF,       IDP_EBS_PRESSED,
+    IDP_EBS_ON,         IDP_ABOUT,         IDP_ABOUT_PRESSED, IDP_CLOSE_PRESSED,
+    IDP_CLOSE,          IDP_KNOB,          IDP_BACKGROUND,
 };
+static_assert(sizeof release_order / sizeof release_order[0] == sizeof slots / sizeof slots[0],
+              "one release per slot");
 }  // namespace
 
 void load_skin_images() {
@@ -43,8 +47,11 @@ void load_skin_images() {
 }
 
 void release_skin_images() {
-  for (LICE_MemBitmap** image : release_order) {
-    delete *image;
-    *image = nullptr;
+  for (SkinImageId id : release_order) {
+    for (const Slot& slot : slots) {
+      if (slot.id != id) continue;
+      delete *slot.image;
+      *slot.image = nullptr;
+    }
   }
 }

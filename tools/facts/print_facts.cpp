@@ -1,8 +1,10 @@
-// tesmar-facts OUT: writes the window layout and the slider settings, as the
-// plug-in is built with them, for the scripts that drive the window or draw its
-// skin. One fact a line: a name, then its values separated by blanks.
+// tesmar-facts OUT: writes the window layout, the slider settings and the skin
+// images, as the plug-in is built with them, for the scripts that drive the
+// window or draw its skin. One fact a line: a name, then its values separated
+// by blanks; a fact with several entries (an image, a label) takes a line each.
 #include <cstdio>
 
+#include "resources/skin_image_table.h"
 #include "settings/settings_rules.h"
 #include "settings/slider_settings.h"
 #include "ui/window_layout.h"
@@ -42,5 +44,11 @@ int main(int argc, char** argv) {
   std::fprintf(out, "\ndefault_positions");
   for (const SliderSetting& s : slider_settings) std::fprintf(out, " %d", position_from_percent(s.default_percent));
   std::fprintf(out, "\n");
+  // A label may hold blanks: all of the line after the name is the label.
+  for (const SliderSetting& s : slider_settings) std::fprintf(out, "slider_label %s\n", s.label);
+#define PRINT_SKIN_IMAGE(id, name, file, width, height) \
+  std::fprintf(out, "skin_image %d %s %d %d\n", id, file, width, height);
+  SKIN_IMAGES(PRINT_SKIN_IMAGE)
+#undef PRINT_SKIN_IMAGE
   return std::fclose(out) == 0 ? 0 : 1;
 }

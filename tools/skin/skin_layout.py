@@ -1,8 +1,8 @@
 """Where things sit on the skin: the one place the generator and its checks
-take positions, sizes and file names from. The window layout and the image
-sizes it implies come from the plug-in's own build (ui/window_layout.h,
-written out by the native tree as bin/tesmar_facts.txt); what only the
-drawing needs (labels, grooves, title) is kept here.
+take positions, sizes and file names from. The window layout, the slider
+labels and the skin images (id, file, size) come from the plug-in's own build
+(written out by the native tree as bin/tesmar_facts.txt); what only the
+drawing needs (grooves, title, heading) is kept here.
 
 The facts file is $TESMAR_FACTS if set, else build/native/bin/tesmar_facts.txt
 under the repository (or under $TESMAR_BUILD)."""
@@ -21,46 +21,40 @@ def _facts_path():
 
 
 def _read_facts(path):
+    """name -> the text after the name, one entry per line that carries it."""
+    facts = {}
     try:
         with open(path) as f:
-            return {line.split()[0]: line.split()[1:] for line in f if line.strip()}
+            for line in f:
+                name, _, values = line.strip().partition(" ")
+                if name:
+                    facts.setdefault(name, []).append(values)
     except OSError as e:
         sys.exit(f"skin_layout: cannot read the layout facts ({e}); build the native tree first "
                  "(tools/build.sh) or set TESMAR_FACTS")
+    return facts
 
 
 _F = _read_facts(_facts_path())
 
 
 def _ints(name):
-    return [int(v) for v in _F[name]]
+    (values,) = _F[name]
+    return [int(v) for v in values.split()]
 
 
 WIDTH, HEIGHT = _ints("main_window")
-ABOUT_WIDTH, ABOUT_HEIGHT = _ints("about_window")
 SLIDER_X = _ints("slider_left")[0]
 SLIDER_TRAVEL = _ints("slider_travel")[0]
 KNOB_WIDTH, KNOB_HEIGHT = _ints("knob")
 _CLOSE, _ABOUT, _TOGGLE, _DONATE = (_ints(n) for n in ("close_box", "about_box", "toggle_box", "donate_box"))
 
 # id -> (file name in resources/, width, height)
-IMAGES = {
-    111: ("background.png", WIDTH, HEIGHT),
-    112: ("knob.png", KNOB_WIDTH, KNOB_HEIGHT),
-    113: ("close.png", _CLOSE[2], _CLOSE[3]),
-    114: ("close_pressed.png", _CLOSE[2], _CLOSE[3]),
-    115: ("about.png", _ABOUT[2], _ABOUT[3]),
-    116: ("about_pressed.png", _ABOUT[2], _ABOUT[3]),
-    117: ("ebs_on.png", _TOGGLE[2], _TOGGLE[3]),
-    118: ("ebs_pressed.png", _TOGGLE[2], _TOGGLE[3]),
-    119: ("ebs_off.png", _TOGGLE[2], _TOGGLE[3]),
-    122: ("about_panel.png", ABOUT_WIDTH, ABOUT_HEIGHT),
-    123: ("donate.png", _DONATE[2], _DONATE[3]),
-    124: ("donate_pressed.png", _DONATE[2], _DONATE[3]),
-}
+IMAGES = {int(i): (name, int(w), int(h))
+          for i, name, w, h in (line.split() for line in _F["skin_image"])}
 
 # The seven sliders: y of the slider rectangle and the label beside it.
-LABELS = ["Bass Freq", "Bass Gain", "Treb Freq", "Treb Gain", "Pre Amp", "EBS Freq", "EBS Gain"]
+LABELS = _F["slider_label"]
 SLIDERS = list(zip(_ints("slider_top"), LABELS))
 # The groove runs under the knob's whole travel.
 GROOVE_X0, GROOVE_X1 = SLIDER_X, SLIDER_X + SLIDER_TRAVEL + KNOB_WIDTH - 1   # inclusive

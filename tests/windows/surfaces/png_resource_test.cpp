@@ -6,6 +6,7 @@
 
 #include "resources/resource_ids.h"
 #include "surfaces/png_resource.h"
+#include "ui/window_layout.h"
 
 namespace {
 
@@ -26,10 +27,9 @@ TEST_F(PngResource, EveryImageDecodesOpaqueAtItsSize) {
     unsigned short id;
     int width, height;
   } images[] = {
-      {IDP_BACKGROUND, 202, 259}, {IDP_KNOB, 15, 10},         {IDP_CLOSE, 10, 9},
-      {IDP_CLOSE_PRESSED, 10, 9}, {IDP_ABOUT, 14, 9},         {IDP_ABOUT_PRESSED, 14, 9},
-      {IDP_EBS_ON, 23, 11},       {IDP_EBS_PRESSED, 23, 11},  {IDP_EBS_OFF, 23, 11},
-      {IDP_ABOUT_PANEL, 147, 171}, {IDP_DONATE, 10, 9},       {IDP_DONATE_PRESSED, 10, 9},
+#define SKIN_IMAGE_SIZE(id, name, file, width, height) {name, width, height},
+      SKIN_IMAGES(SKIN_IMAGE_SIZE)
+#undef SKIN_IMAGE_SIZE
   };
   for (const auto& image : images) {
     auto surface = load(image.id);
