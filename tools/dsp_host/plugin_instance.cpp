@@ -50,7 +50,8 @@ std::string system_message(DWORD code) {
   return s.empty() ? "error " + std::to_string(code) : s;
 }
 
-void __cdecl dispatch_waiting(PluginInstance* plugin) {
+// What is waiting on this thread, a configure request from standard input among it.
+void __cdecl dispatch_waiting_and_configure(PluginInstance* plugin) {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (!msg.hwnd && msg.message == configure_request) {
@@ -141,7 +142,7 @@ int PluginInstance::start_under(HWND host_parent) { return call_init(host_parent
 void PluginInstance::configure() { call_misaligned(module->configure, module); }
 
 // The plug-in's window procedures run inside this loop: on the same stack as the calls.
-void PluginInstance::pump() { call_misaligned(dispatch_waiting, this); }
+void PluginInstance::pump() { call_misaligned(dispatch_waiting_and_configure, this); }
 
 void PluginInstance::quit() {
   if (!is_started) return;

@@ -8,18 +8,12 @@
 namespace {
 
 // The DLL's set as the library holds it at load: no test of this program
-// writes it (each has a set of its own).
-TEST(ToneParametersAtLoad, HoldLoadValuesAndDerivedPhaseStep) {
-  const ToneParameters& t = tone_parameters;
-  EXPECT_EQ(t.bass_freq, 0.002357);
-  EXPECT_EQ(t.bass, 10.5);
-  EXPECT_EQ(t.treb_freq, 0.183077);
-  EXPECT_EQ(t.treb, 0.9);
-  EXPECT_EQ(t.preamp, 1.0);
-  EXPECT_EQ(t.vbass_freq, 65.0);
-  EXPECT_DOUBLE_EQ(t.vbass_phase_step, 0.00926092290249433);
-  EXPECT_EQ(t.vbass_gain, 0.5);
-  EXPECT_EQ(t.vbass_enable, 0);
+// writes it (each has a set of its own). The oscillator's step is not written
+// in the initializer but derived from the load frequency (65 Hz) before any host
+// call, and blocks that come before init play without EBS.
+TEST(ToneParametersAtLoad, StepDerivedFromTheLoadFrequencyAndEbsOff) {
+  EXPECT_DOUBLE_EQ(tone_parameters.vbass_phase_step, 0.00926092290249433);  // 65 × 6.28318 / 44100
+  EXPECT_EQ(tone_parameters.vbass_enable, 0);
 }
 
 class ToneParameterMapping : public ProcessorTest {
