@@ -33,10 +33,10 @@ const Slot slots[] = {
 
 // Release order: the load order backwards, except that the about button's
 // plain image goes before its pressed one.
-const SkinImageId release_order[] = {
-    IDP_DONATE_PRESSED, IDP_DONATE,        IDP_EBS_OFF,       IDP_EBS_PRESSED,
-    IDP_EBS_ON,         IDP_ABOUT,         IDP_ABOUT_PRESSED, IDP_CLOSE_PRESSED,
-    IDP_CLOSE,          IDP_KNOB,          IDP_BACKGROUND,
+LICE_MemBitmap** const release_order[] = {
+    &image_donate_pressed, &image_donate,        &image_ebs_off, &image_ebs_pressed,
+    &image_ebs_on,         &image_about,         &image_about_pressed, &image_close_pressed,
+    &image_close,          &image_knob,          &image_background,
 };
 static_assert(sizeof release_order / sizeof release_order[0] == sizeof slots / sizeof slots[0],
               "one release per slot");
@@ -47,11 +47,8 @@ void load_skin_images() {
 }
 
 void release_skin_images() {
-  for (SkinImageId id : release_order) {
-    for (const Slot& slot : slots) {
-      if (slot.id != id) continue;
-      delete *slot.image;
-      *slot.image = nullptr;
-    }
+  for (LICE_MemBitmap** image : release_order) {
+    delete *image;
+    *image = nullptr;
   }
 }
