@@ -33,45 +33,81 @@ void place_main_window(int x, int y) {
   SetWindowPos(main_window, nullptr, x, y, 0, 0, SWP_NOSIZE);
 }
 
+// The parent is gone between init's look at it and the creation, or the host
+// gave none that is a window: the windows are made without one.
+HWND create_dialog(int template_id, HWND& parent, DLGPROC procedure) {
+  HWND made = CreateDialogParamW(module_instance, MAKEINTRESOURCEW(template_id), parent, procedure, 0);
+  if (!made && parent && !IsWindow(parent)) {
+    parent = nullptr;
+    made = CreateDialogParamW(module_instance, MAKEINTRESOURCEW(template_id), nullptr, procedure, 0);
+  }
+  return made;
+}
+
+// Both must be ready before the main window exists: its creation loads the
+// skin from our resources and reads the slider settings. Built once: the
+// plug-in's file name does not change, and a later thread may be reading it.
+void prepare(HINSTANCE instance) {
+  if (module_instance == instance && settings_path[0]) return;
+  module_instance = instance;
+  build_settings_path(module_instance);
+}
+
 // Runs on the window thread: both windows are created, and so receive their
 // messages, there.
-void open_windows(HWND parent) {
-  main_window = CreateDialogParamW(module_instance, MAKEINTRESOURCEW(IDD_MAIN_WINDOW), parent,
-                                   main_window_proc, 0);
-  about_window = CreateDialogParamW(module_instance, MAKEINTRESOURCEW(IDD_ABOUT_WINDOW), parent,
-                                    about_window_proc, 0);
+bool open_windows(HWND parent) {
+  main_window = create_dialog(IDD_MAIN_WINDOW, parent, main_window_proc);
+  if (!main_window) return false;
+  about_window = create_dialog(IDD_ABOUT_WINDOW, parent, about_window_proc);
   const int x = read_setting("x", 0);
   const int y = read_setting("y", 0);
   place_main_window(x, y);
   if (read_setting("gui", 1) != 0) ShowWindow(main_window, SW_SHOW);
+  return true;
 }
+
+void show_window() { ShowWindow(main_window, SW_SHOW); }
 
 void close_windows() {
   // The about window goes first; the main window's destruction saves the settings.
   DestroyWindow(about_window);
   DestroyWindow(main_window);
 }
+
+void without_windows() {
+  int percent[slider_count];
+  apply_stored_settings(percent);
+}
+
+const WindowThreadWork work = {prepare, open_windows, show_window, close_windows, without_windows};
+
+// From a host thread: the window's own thread shows it, and the wait for that
+// is bounded like every other.
+void show_from_host_thread() {
+  SendMessageTimeoutW(main_window, show_window_request, 0, 0, SMTO_NORMAL, 30000, nullptr);
+}
 }  // namespace
 
 int __cdecl init_module(DspModule* module) {
+  HWND parent = module->parent_window;
+  if (parent && !IsWindow(parent)) parent = nullptr;
   // A second init while the windows live shows them as stored instead of making more.
-  if (window_thread_running()) {
-    if (read_setting("gui", 1) != 0) ShowWindow(main_window, SW_SHOW);
-    return 0;
-  }
-  // Both must be ready before the main window exists: its creation loads the
-  // skin from our resources and reads the slider settings.
-  module_instance = module->instance;
-  build_settings_path(module_instance);
-  start_window_thread(module->parent_window, open_windows, close_windows);
+  if (start_window_thread(module->instance, parent, work) == WindowThreadState::open &&
+      read_setting("gui", 1) != 0)
+    show_from_host_thread();
   return 0;
 }
 
 void __cdecl configure_module(DspModule*) {
-  if (!window_thread_running()) return;
-  // From another thread this waits for ours to show the window, delivering
-  // what is sent to the caller meanwhile.
-  ShowWindow(main_window, SW_SHOW);
+  switch (ask_window_thread_to_show(work)) {
+    case WindowThreadState::open:
+      show_from_host_thread();
+      break;
+    case WindowThreadState::opening:
+      break;  // shown as soon as it is made
+    default:
+      return;  // before init, after quit, or while quit closes the windows
+  }
   write_setting("gui", 1);
 }
 

@@ -60,13 +60,11 @@ void create_window(HWND window) {
     }
   }
 
+  int percent[slider_count];
+  apply_stored_settings(percent);
   for (int i = 0; i < slider_count; ++i) {
-    const int percent = read_setting(slider_settings[i].key, slider_settings[i].default_percent);
-    set_tone_parameter(i + 1, percent);
-    if (sliders[i]) sliders[i]->load_percent(percent);
+    if (sliders[i]) sliders[i]->load_percent(percent[i]);
   }
-  // The toggle shows this flag; it is kept nowhere else.
-  tone_parameters.vbass_enable.store(read_setting("vbass_enable", 1), std::memory_order_relaxed);
 
   add_button<CloseButton>(image_close, image_close_pressed, close_box);
   add_button<AboutButton>(image_about, image_about_pressed, about_box);
@@ -130,6 +128,15 @@ void destroy_window() {
 }
 }  // namespace
 
+void apply_stored_settings(int (&percent)[slider_count]) {
+  for (int i = 0; i < slider_count; ++i) {
+    percent[i] = read_setting(slider_settings[i].key, slider_settings[i].default_percent);
+    set_tone_parameter(i + 1, percent[i]);
+  }
+  // The toggle shows this flag; it is kept nowhere else.
+  tone_parameters.vbass_enable.store(read_setting("vbass_enable", 1), std::memory_order_relaxed);
+}
+
 INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   // Pointer coordinates are unsigned 16-bit: left of or above the window
   // during a capture reads as 32768 or more.
@@ -140,6 +147,7 @@ INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_PAINT: paint_window(window); return TRUE;
     case WM_ERASEBKGND: return TRUE;
     case WM_CLOSE: close_window(); return TRUE;
+    case show_window_request: ShowWindow(window, SW_SHOW); return TRUE;
     case WM_DESTROY: destroy_window(); return TRUE;
     case WM_MOUSEMOVE: route_mouse_move(x, y, static_cast<unsigned>(wparam)); return TRUE;
     case WM_LBUTTONDOWN: route_mouse_down(x, y); return TRUE;

@@ -17,4 +17,13 @@ extern ControlList* control_list;
 // Each slider by parameter number - 1; the settings writer reads positions through them.
 extern Slider* sliders[slider_count];
 
+// Sent by other threads to have the window shown by its own thread, which
+// answers while their wait stays bounded.
+constexpr UINT show_window_request = WM_APP + 1;
+
 INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// The stored slider percentages and EBS switch set on the processor, as the
+// window's creation does: where no window can be made, the sound is still the
+// user's. The percentages read, by parameter number - 1.
+void apply_stored_settings(int (&percent)[slider_count]);

@@ -5,6 +5,15 @@
 #include "tools/dsp_host/stored_settings.h"
 #include "ui/window_layout.h"
 
+std::string seconds_text(DWORD limit_ms) { return std::to_string(limit_ms / 1000) + " s"; }
+
+std::string folder_of(const std::string& dll) { return dll.substr(0, dll.find_last_of('\\')); }
+
+bool load_counted(PluginInstance& plugin, const std::string& dll, std::string& problem) {
+  reset_census();
+  return plugin.load(dll, problem, Census::counted);
+}
+
 std::string behaviour_copy(ValidateContext& ctx, const std::string& name, bool shown) {
   const std::string folder = ctx.folder(name);
   write_shown_settings(folder, shown);
@@ -53,6 +62,31 @@ std::string settings_not_saved(const std::string& folder, const UserWork& work) 
   const std::string other = settings_changed(folder, "preamp gui");
   if (!other.empty()) wrong += ", " + other;
   return wrong.empty() ? wrong : "not saved:" + wrong.substr(1);
+}
+
+std::string judge_quit(const std::string& dll, const UserWork& work) {
+  const long long left = plugin_windows_left();
+  const std::string saved = settings_not_saved(folder_of(dll), work);
+  std::string wrong = left ? std::to_string(left) + " window(s) of the plug-in left after quit" : "";
+  if (!saved.empty()) wrong += (wrong.empty() ? "" : "; ") + saved;
+  return wrong;
+}
+
+std::string judge_nothing_held() {
+  const CensusCounts census = take_census();
+  return census_clean(census) ? std::string() : "held after the last quit: " + census_text(census);
+}
+
+std::string judge_unloaded(PluginInstance& plugin, const std::string& dll) {
+  plugin.unload();
+  // A window thread still ending holds its own reference until its last instruction.
+  const DWORD start = GetTickCount();
+  while (GetModuleHandleA(dll.c_str())) {
+    if (GetTickCount() - start > window_limit_ms)
+      return "the DLL is still mapped " + seconds_text(window_limit_ms) + " after FreeLibrary";
+    Sleep(10);
+  }
+  return std::string();
 }
 
 long long plugin_windows_left() { return take_census().kinds[kind_window].live; }

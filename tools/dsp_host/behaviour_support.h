@@ -18,6 +18,12 @@ constexpr DWORD window_limit_ms = 10000;
 // defaults, the window shown or hidden at init; the copy's path.
 std::string behaviour_copy(ValidateContext& ctx, const std::string& name, bool shown);
 
+std::string seconds_text(DWORD limit_ms);
+std::string folder_of(const std::string& dll);
+
+// Loads the copy with the census in its import table, counting from zero.
+bool load_counted(PluginInstance& plugin, const std::string& dll, std::string& problem);
+
 // An instance the row unloads itself when it passes and never touches again when it
 // fails: a call into a plug-in that has just failed may hang or crash before the
 // row's line is printed, and the row's process ends right after the line.
@@ -37,6 +43,15 @@ std::string work_window(HWND main, int preamp_position, UserWork& work);
 // Empty when the folder's plugin.ini holds what the user set and everything else as
 // it was written; otherwise what differs.
 std::string settings_not_saved(const std::string& folder, const UserWork& work);
+
+// After quit: no window left and the user's work saved; empty when so.
+std::string judge_quit(const std::string& dll, const UserWork& work);
+// After the last quit: no window, kernel handle or other object held, no handle
+// closed or waited on that was not the plug-in's; empty when so.
+std::string judge_nothing_held();
+// Unloads the instance and tells whether its file stays mapped: a thread of the
+// plug-in left running, or a reference it never gave back; empty once it is gone.
+std::string judge_unloaded(PluginInstance& plugin, const std::string& dll);
 
 // Windows the plug-in made that still exist, and all it made so far.
 long long plugin_windows_left();

@@ -60,12 +60,14 @@ bool run_once(const std::string& dll, long long fail_at, bool drag, RunResult& r
   set_fault_phase("init");
   plugin.start();
   set_fault_phase("first paint");
-  const HWND main = find_plugin_windows(plugin.parent).main;
+  HWND main = find_plugin_windows(plugin.parent).main;
   if (main) UpdateWindow(main);
   plugin.pump();
   set_fault_phase("configure");
   plugin.configure();
   plugin.pump();
+  // After an init whose windows could not be made, configure makes them.
+  main = find_plugin_windows(plugin.parent).main;
   set_fault_phase("slider drag");
   if (main && drag) drag_slider(main, 5);  // pre-amp
   plugin.pump();
@@ -95,7 +97,7 @@ std::string judge(const RunResult& r, const std::vector<const std::vector<short>
   if (!r.settings_changed.empty()) return "the settings file lost a value: " + r.settings_changed;
   if (!census_clean(r.after_quit)) return "after quit: " + census_text(r.after_quit);
   if (!census_clean(r.after_unload)) return "after unload: " + census_text(r.after_unload);
-  // The main window is shown by init and configure whenever it exists; nothing else is.
+  // The main window is shown by configure whenever it exists; nothing else is.
   const int expected_visible = r.main_created ? 1 : 0;
   if (r.visible_windows != expected_visible) {
     return std::to_string(r.visible_windows) + " window(s) visible, expected " +

@@ -1,6 +1,7 @@
 #include "tools/dsp_host/fault_injection.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 ULONG_PTR module_start = 0, module_end = 0;
@@ -16,6 +17,7 @@ const char* current_phase = nullptr;
 std::vector<AcquisitionPoint> counted;
 bool injected = false;
 AcquisitionPoint failed;
+const char* refused_function = nullptr;
 }  // namespace
 
 void set_fault_module(HMODULE plugin) {
@@ -51,9 +53,22 @@ void set_fault_phase(const char* phase) {
   current_phase = phase;
 }
 
+void refuse_next(const char* function) {
+  if (!lock_ready) {
+    InitializeCriticalSection(&lock);
+    lock_ready = true;
+  }
+  Held held;
+  refused_function = function;
+}
+
 bool acquisition_allowed(const char* function, void* return_address) {
   if (!lock_ready) return true;
   Held held;
+  if (refused_function && std::strcmp(refused_function, function) == 0) {
+    refused_function = nullptr;
+    return false;
+  }
   if (!current_phase) return true;
   AcquisitionPoint point;
   point.thread = GetCurrentThreadId();

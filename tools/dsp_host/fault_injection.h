@@ -24,6 +24,9 @@ void set_fault_plan(long long fail_at);
 // What the plug-in is doing now, for the record; nullptr stops counting and failing.
 void set_fault_phase(const char* phase);
 
+// Refuses the next acquisition by function, whatever the plan and phase.
+void refuse_next(const char* function);
+
 // True when the acquisition may go ahead; false for the one planned to fail.
 bool acquisition_allowed(const char* function, void* return_address);
 

@@ -15,6 +15,7 @@
 #include "tools/dsp_host/plugin_window_driver.h"
 #include "tools/dsp_host/test_signal.h"
 #include "tools/dsp_host/object_census.h"
+#include "tools/dsp_host/overlapping_calls.h"
 #include "tools/dsp_host/validate_checks.h"
 
 const HostBehaviour host_behaviours[host_behaviour_count] = {
@@ -48,30 +49,29 @@ const HostBehaviour host_behaviours[host_behaviour_count] = {
     {"blocks around init and of odd sizes",
      "blocks before init, after quit, of 1 frame, of 16384 frames and more: the audio of a fresh instance; "
      "32-bit float blocks come back untouched"},
+    {"two inits at once",
+     "two threads call init at the same moment, in rounds: one window thread (two windows) each round, none "
+     "left after quit, the work saved, nothing held, the DLL unmapped"},
+    {"two quits at once",
+     "two threads call quit at the same moment: both return, the work is saved, no window left, no handle "
+     "closed twice"},
+    {"quit racing init",
+     "quit on one thread while init arrives on another, at varied moments over many rounds: every call "
+     "returns, nothing is left or held after each round"},
+    {"init re-entered during quit's wait",
+     "a message sent to the host while quit waits makes it call init: quit returns promptly and saves, the "
+     "re-entered init brings the window back, the last quit leaves nothing"},
+    {"quit re-entered during init's wait",
+     "a message sent to the host while init waits makes it call quit and make objects of its own: the "
+     "windows close, the host's objects stay the host's, a later init works"},
+    {"a parent that is gone, windows that cannot be made",
+     "a parent destroyed before init: the window shows without it; a main window refused: init returns 0 "
+     "with the stored settings' sound, and configure makes the window"},
 };
 
 namespace {
 
 using Loop = HostThread::Loop;
-
-std::string seconds_text(DWORD limit_ms) { return std::to_string(limit_ms / 1000) + " s"; }
-
-// Loads the copy with the census in its import table.
-bool load_counted(PluginInstance& plugin, const std::string& dll, std::string& problem) {
-  reset_census();
-  return plugin.load(dll, problem, Census::counted);
-}
-
-std::string folder_of(const std::string& dll) { return dll.substr(0, dll.find_last_of('\\')); }
-
-// After quit: no window left and the user's work saved; empty when so.
-std::string judge_quit(const std::string& dll, const UserWork& work) {
-  const long long left = plugin_windows_left();
-  const std::string saved = settings_not_saved(folder_of(dll), work);
-  std::string wrong = left ? std::to_string(left) + " window(s) of the plug-in left after quit" : "";
-  if (!saved.empty()) wrong += (wrong.empty() ? "" : "; ") + saved;
-  return wrong;
-}
 
 CheckResult init_quit_repeated(ValidateContext& ctx) {
   const std::string dll = behaviour_copy(ctx, "behaviour_1", true);
@@ -583,7 +583,19 @@ CheckResult check_host_behaviour(ValidateContext& ctx) {
       return unload_without_quit(ctx);
     case 11:
       return unusual_parents(ctx);
-    default:
+    case 12:
       return blocks_around_init(ctx);
+    case 13:
+      return two_inits_at_once(ctx);
+    case 14:
+      return two_quits_at_once(ctx);
+    case 15:
+      return quit_racing_init(ctx);
+    case 16:
+      return init_during_quits_wait(ctx);
+    case 17:
+      return quit_during_inits_wait(ctx);
+    default:
+      return parent_gone_or_no_windows(ctx);
   }
 }

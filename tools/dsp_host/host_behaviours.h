@@ -8,5 +8,5 @@ struct HostBehaviour {
   const char* proves;  // what the plug-in must do then
 };
 
-constexpr int host_behaviour_count = 12;
+constexpr int host_behaviour_count = 18;
 extern const HostBehaviour host_behaviours[host_behaviour_count];

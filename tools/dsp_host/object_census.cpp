@@ -8,6 +8,7 @@
 #include <iterator>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -33,9 +34,14 @@ struct State {
   std::unordered_map<void*, HeapBlock> heap_blocks;
   long long heap_bytes = 0;
   long long copies_without_pixels = 0;
+  std::unordered_set<HANDLE> kernel_handles;
+  long long foreign_closes = 0;
+  long long foreign_waits = 0;
 };
 
 State state;
+const char* observed_function = nullptr;
+std::function<void()> observer;
 CRITICAL_SECTION lock;
 bool lock_ready = false;
 
@@ -104,6 +110,17 @@ T refused(T failure, DWORD error = ERROR_NOT_ENOUGH_MEMORY) {
 #define ENTERED_FROM_PLUGIN
 #endif
 
+void run_observer(const char* function) {
+  std::function<void()> once;
+  {
+    Locked held;
+    if (!observed_function || std::strcmp(observed_function, function) != 0) return;
+    observed_function = nullptr;
+    once.swap(observer);
+  }
+  once();
+}
+
 #define ALLOWED(name) acquisition_allowed(name, __builtin_return_address(0))
 
 HWND note_window(HWND window) {
@@ -163,6 +180,11 @@ HWND note_window(HWND window) {
   row("KERNEL32.dll", FindResourceW,          no_kind,         acquires, no_resource, generic) \
   row("KERNEL32.dll", LoadResource,           no_kind,         acquires, no_memory,   generic) \
   row("KERNEL32.dll", LockResource,           no_kind,         acquires, no_memory,   generic) \
+  row("KERNEL32.dll", CreateEventW,           kind_kernel_handle, acquires, no_memory, generic) \
+  row("KERNEL32.dll", CreateThread,           kind_kernel_handle, acquires, no_memory, generic) \
+  row("KERNEL32.dll", CloseHandle,            kind_kernel_handle, releases, never,    own)     \
+  row("KERNEL32.dll", WaitForSingleObject,    no_kind,         watched,  never,       own)     \
+  row("USER32.dll",   MsgWaitForMultipleObjectsEx, no_kind,    watched,  never,       own)     \
   row("msvcrt.dll",   malloc,                 kind_heap_block, acquires, no_heap,     own)     \
   row("msvcrt.dll",   calloc,                 kind_heap_block, acquires, no_heap,     own)     \
   row("msvcrt.dll",   realloc,                kind_heap_block, both,     no_heap,     own)     \
@@ -189,6 +211,11 @@ COUNTED_FUNCTIONS(NAME)
 void note_made(int kind, void* handle) {
   if (kind == kind_window) {
     note_window(static_cast<HWND>(handle));
+  } else if (kind == kind_kernel_handle) {
+    if (!handle) return;
+    Locked held;
+    state.kernel_handles.insert(handle);
+    ++state.tallies[kind_kernel_handle].created;
   } else if (kind != no_kind) {
     note_gdi_created(static_cast<ObjectKind>(kind), handle);
   }
@@ -202,6 +229,7 @@ struct Acquire;
 template <auto Original, const char* Name, int Kind, Refusal How, class R, class... A>
 struct Acquire<Original, Name, Kind, How, R(WINAPI*)(A...)> {
   ENTERED_FROM_PLUGIN static R WINAPI call(A... args) {
+    run_observer(Name);
     if (!ALLOWED(Name)) {
       if constexpr (How == Refusal::no_pixels) {
         void** bits = std::get<3>(std::tuple<A...>(args...));
@@ -338,6 +366,7 @@ ENTERED_FROM_PLUGIN BOOL WINAPI counted_BitBlt(HDC target, int x, int y, int wid
 // --- windows, capture, timers ------------------------------------------------------
 
 ENTERED_FROM_PLUGIN BOOL WINAPI counted_DestroyWindow(HWND window) {
+  run_observer("DestroyWindow");
   const BOOL done = real.DestroyWindow(window);
   Locked held;
   auto found = std::find(state.windows.begin(), state.windows.end(), window);
@@ -388,6 +417,43 @@ ENTERED_FROM_PLUGIN BOOL WINAPI counted_KillTimer(HWND window, UINT_PTR id) {
     ++state.tallies[kind_timer].released;
   }
   return done;
+}
+
+// --- kernel handles -----------------------------------------------------------------
+
+// Notes, before the call, whether the plug-in holds every handle it is about to
+// wait on; a wait on any other is one the plug-in had no right to.
+void note_wait(const HANDLE* handles, DWORD count) {
+  Locked held;
+  for (DWORD i = 0; i < count; ++i) {
+    if (!state.kernel_handles.count(handles[i])) {
+      ++state.foreign_waits;
+      return;
+    }
+  }
+}
+
+ENTERED_FROM_PLUGIN BOOL WINAPI counted_CloseHandle(HANDLE handle) {
+  {
+    Locked held;
+    if (state.kernel_handles.erase(handle)) {
+      ++state.tallies[kind_kernel_handle].released;
+    } else {
+      ++state.foreign_closes;
+    }
+  }
+  return real.CloseHandle(handle);
+}
+
+ENTERED_FROM_PLUGIN DWORD WINAPI counted_WaitForSingleObject(HANDLE handle, DWORD limit_ms) {
+  note_wait(&handle, 1);
+  return real.WaitForSingleObject(handle, limit_ms);
+}
+
+ENTERED_FROM_PLUGIN DWORD WINAPI counted_MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles,
+                                                                    DWORD limit_ms, DWORD wake, DWORD flags) {
+  note_wait(handles, count);
+  return real.MsgWaitForMultipleObjectsEx(count, handles, limit_ms, wake, flags);
 }
 
 // --- resources: acquisitions that can fail, nothing to release ----------------------
@@ -481,7 +547,7 @@ const CountedFunction counted_functions[] = {COUNTED_FUNCTIONS(ROW)};
 
 const char* const kind_names[kind_count] = {
     "memory DCs", "window DCs", "bitmaps", "fonts",    "brushes", "pens",
-    "regions",    "selections", "windows", "captures", "timers",  "heap blocks",
+    "regions",    "selections", "windows", "captures", "timers",  "heap blocks", "kernel handles",
 };
 
 }  // namespace
@@ -535,10 +601,19 @@ CensusCounts take_census() {
   census.kinds[kind_capture].live = capture_held() ? 1 : 0;
   census.kinds[kind_timer].live = static_cast<long long>(state.timers.size());
   census.kinds[kind_heap_block].live = static_cast<long long>(state.heap_blocks.size());
+  census.kinds[kind_kernel_handle].live = static_cast<long long>(state.kernel_handles.size());
+  census.foreign_closes = state.foreign_closes;
+  census.foreign_waits = state.foreign_waits;
   census.heap_bytes_live = state.heap_bytes;
   if (!state.heap_blocks.empty()) census.heap_live_site = state.heap_blocks.begin()->second.call_site;
   census.copies_without_pixels = state.copies_without_pixels;
   return census;
+}
+
+void observe_next_call(const char* function, std::function<void()> next) {
+  Locked held;
+  observed_function = function;
+  observer = std::move(next);
 }
 
 int plugin_windows_visible() {
@@ -582,6 +657,10 @@ std::string census_text(const CensusCounts& census) {
     text +=
         "; " + std::to_string(census.copies_without_pixels) + " BitBlt(s) from a memory DC without a bitmap";
   }
+  if (census.foreign_closes)
+    text += "; " + std::to_string(census.foreign_closes) + " CloseHandle(s) of a handle not the plug-in's";
+  if (census.foreign_waits)
+    text += "; " + std::to_string(census.foreign_waits) + " wait(s) on a handle not the plug-in's";
   return text;
 }
 
@@ -589,5 +668,5 @@ bool census_clean(const CensusCounts& census) {
   for (const KindTally& t : census.kinds) {
     if (t.live) return false;
   }
-  return census.copies_without_pixels == 0;
+  return census.copies_without_pixels == 0 && census.foreign_closes == 0 && census.foreign_waits == 0;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 // What the census counts. Which functions acquire and release each kind is the
@@ -22,6 +23,7 @@ enum ObjectKind {
   kind_capture,
   kind_timer,
   kind_heap_block,
+  kind_kernel_handle,  // events, threads
   kind_count
 };
 
@@ -39,6 +41,10 @@ struct CensusCounts {
   // BitBlt from one of the plug-in's memory DCs while none of its bitmaps was
   // selected there: a surface without pixels copied to the screen.
   long long copies_without_pixels = 0;
+  // Kernel handles the plug-in closed, or waited on, that it did not hold: one
+  // closed twice, or a stale value that may by now name the host's own object.
+  long long foreign_closes = 0;
+  long long foreign_waits = 0;
 };
 
 const char* kind_name(int kind);
@@ -51,6 +57,11 @@ void reset_census();
 // Counts so far, and what is held at this moment. Capture counts as held while
 // one of the plug-in's live windows has it.
 CensusCounts take_census();
+// Runs observer once, on whichever thread the plug-in next calls function (one
+// of the counted ones) from, just before that call: what a host's message
+// arriving at that moment would do.
+void observe_next_call(const char* function, std::function<void()> observer);
+
 // Whether each of the plug-in's windows that still exists is visible.
 int plugin_windows_visible();
 

@@ -150,6 +150,11 @@ void PluginInstance::quit() {
   call_misaligned(module->quit, module);
 }
 
+void PluginInstance::quit_anyway() {
+  is_started = false;
+  call_misaligned(module->quit, module);
+}
+
 void PluginInstance::unload() {
   quit();
   abandon();

@@ -43,6 +43,9 @@ class PluginInstance {
   void pump();
   // Calls quit when started.
   void quit();
+  // Calls quit whether or not this instance started the module: hosts that race
+  // their calls, or repeat them, do.
+  void quit_anyway();
   // quit when started, FreeLibrary, and the parent window made by start().
   void unload();
   // FreeLibrary without quit, as a host that gave up waiting does; the parent stays.
