@@ -45,10 +45,8 @@ HWND create_dialog(int template_id, HWND& parent, DLGPROC procedure) {
 }
 
 // Both must be ready before the main window exists: its creation loads the
-// skin from our resources and reads the slider settings. Built once: the
-// plug-in's file name does not change, and a later thread may be reading it.
+// skin from our resources and reads the slider settings.
 void prepare(HINSTANCE instance) {
-  if (module_instance == instance && settings_path[0]) return;
   module_instance = instance;
   build_settings_path(module_instance);
 }
