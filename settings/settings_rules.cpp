@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "ui/window_layout.h"
+#include "settings/slider_settings.h"
 
 bool make_settings_path(char* path, int path_size, const char* module_file_name) {
   static const char file_name[] = "\\plugin.ini";

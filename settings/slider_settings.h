@@ -19,6 +19,10 @@ inline constexpr SliderSetting slider_settings[tone_parameter_count] = {
     {"vbass_gain", 47, "EBS Gain"},
 };
 
+// Knob positions along a slider's track run 0..slider_travel; a stored
+// percentage is a position's share of it.
+inline constexpr int slider_travel = 112;
+
 // The EBS switch's key; a file without it turns EBS on.
 inline constexpr const char* vbass_enable_key = "vbass_enable";
 inline constexpr int default_vbass_enable = 1;

@@ -2,17 +2,18 @@
 // are drawn to these sizes, and the tools that drive the window aim by them.
 #pragma once
 #include "dsp/tone_parameters.h"
+#include "settings/slider_settings.h"
 
 constexpr int main_window_width = 202;
 constexpr int main_window_height = 259;
 constexpr int about_window_width = 147;
 constexpr int about_window_height = 171;
 
-// One slider per parameter, by parameter number - 1: one left edge, each its own top.
+// One slider per parameter, by parameter number - 1: one left edge, each its own
+// top, each slider_travel long.
 constexpr int slider_count = tone_parameter_count;
 constexpr int slider_left = 62;
 constexpr int slider_top[slider_count] = {40, 68, 98, 127, 157, 205, 231};
-constexpr int slider_travel = 112;  // knob positions 0..112
 constexpr int knob_width = 15;
 constexpr int knob_height = 10;
 
