@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The validation battery of dsp_host, quick form, on the built DLL: every line must
-# pass, the twelve host behaviours among them, and the run must end with its summary.
+# pass, the eighteen host behaviours among them, and the run must end with its
+# summary. The load-cycle check must also be able to fail: on a probe plug-in
+# that keeps one object per cycle, it does.
 # Usage: host_validate.sh BIN_DIR   (the 32-bit tree's bin folder)
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.sh" "$@"
@@ -12,9 +14,19 @@ wine_run "$bin/dsp_host.exe" validate --quick --seed 1 | tee "$out"
 status=${PIPESTATUS[0]}
 
 rows=$(grep -c '^\(PASS\|FAIL\) host behaviour ' "$out")
-[ "$rows" -eq 12 ] && pass "12 host behaviour lines" || fail "$rows host behaviour lines, expected 12"
+[ "$rows" -eq 18 ] && pass "18 host behaviour lines" || fail "$rows host behaviour lines, expected 18"
 failed=$(grep -c '^FAIL ' "$out")
 [ "$failed" -eq 0 ] && pass "no check failed" || fail "$failed check(s) failed"
 [ "$status" -eq 0 ] && pass "validate exited 0" || fail "validate exited $status"
 grep -q '^passed: ' "$out" && pass "the run ended with its summary" || fail "the run ended without its passing summary"
+
+leak=$work/leak.txt
+wine_run "$bin/dsp_host.exe" validate --quick --seed 1 --plugin "$(winpath "$bin/leaking_probe.dll")" \
+  --check "load cycles" >"$leak"
+leak_status=$?
+if [ "$leak_status" -ne 0 ] && grep -q '^FAIL load cycles: .*objects held by the plug-in' "$leak"; then
+  pass "load cycles fail on a plug-in that keeps one object per cycle"
+else
+  fail "load cycles on a leaking plug-in: exit $leak_status, $(grep -m1 'load cycles' "$leak")"
+fi
 finish

@@ -19,22 +19,45 @@ namespace {
 
 // --- what is held --------------------------------------------------------------
 
+// Allocates the books from the census's own heap.
+template <class T>
+struct Books {
+  using value_type = T;
+  Books() = default;
+  template <class U>
+  Books(const Books<U>&) {}
+  T* allocate(size_t n) {
+    void* memory = HeapAlloc(census_heap(), 0, n * sizeof(T));
+    if (!memory) std::abort();
+    return static_cast<T*>(memory);
+  }
+  void deallocate(T* memory, size_t) { HeapFree(census_heap(), 0, memory); }
+  template <class U>
+  bool operator==(const Books<U>&) const { return true; }
+  template <class U>
+  bool operator!=(const Books<U>&) const { return false; }
+};
+template <class K, class V>
+using BookMap = std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, Books<std::pair<const K, V>>>;
+template <class T>
+using BookList = std::vector<T, Books<T>>;
+
 struct State {
   KindTally tallies[kind_count];
-  std::unordered_map<void*, ObjectKind> gdi_objects;  // bitmaps, fonts, ... and memory DCs
-  std::unordered_map<void*, HDC> selected;            // plug-in object -> the DC holding it
+  BookMap<void*, ObjectKind> gdi_objects;  // bitmaps, fonts, ... and memory DCs
+  BookMap<void*, HDC> selected;            // plug-in object -> the DC holding it
   long long lost_selections = 0;  // DCs, or the objects themselves, deleted while selected
-  std::unordered_map<HDC, HWND> window_dcs;
-  std::vector<HWND> windows;
-  std::vector<std::pair<HWND, UINT_PTR>> timers;
+  BookMap<HDC, HWND> window_dcs;
+  BookList<HWND> windows;
+  BookList<std::pair<HWND, UINT_PTR>> timers;
   struct HeapBlock {
     size_t size;
     void* call_site;
   };
-  std::unordered_map<void*, HeapBlock> heap_blocks;
+  BookMap<void*, HeapBlock> heap_blocks;
   long long heap_bytes = 0;
   long long copies_without_pixels = 0;
-  std::unordered_set<HANDLE> kernel_handles;
+  std::unordered_set<HANDLE, std::hash<HANDLE>, std::equal_to<HANDLE>, Books<HANDLE>> kernel_handles;
   long long foreign_closes = 0;
   long long foreign_waits = 0;
 };
@@ -551,6 +574,11 @@ const char* const kind_names[kind_count] = {
 };
 
 }  // namespace
+
+HANDLE census_heap() {
+  static const HANDLE heap = HeapCreate(0, 0, 0);
+  return heap;
+}
 
 const char* kind_name(int kind) { return kind >= 0 && kind < kind_count ? kind_names[kind] : "?"; }
 

@@ -65,6 +65,11 @@ void observe_next_call(const char* function, std::function<void()> observer);
 // Whether each of the plug-in's windows that still exists is visible.
 int plugin_windows_visible();
 
+// The heap the census keeps its books in, apart from the process heap: a figure
+// of the heap in use can leave it out, and with it every entry for an object the
+// plug-in holds at that moment.
+HANDLE census_heap();
+
 // "memory DCs 24/24, bitmaps 24/24, ..., heap blocks 812/812 (0 bytes live)":
 // created/released of each imported kind, with any that is still live.
 std::string census_text(const CensusCounts& census);

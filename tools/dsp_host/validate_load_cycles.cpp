@@ -1,5 +1,6 @@
-// Load, init, feed, quit and unload, over and over: every figure of the table
-// below must end where it stood after the warm-up. A new figure is one more row.
+// Load, init, feed, quit and unload, over and over, with the object census in
+// the plug-in's imports: every figure of the table below must end where it stood
+// after the warm-up. A new figure is one more row.
 #include <windows.h>
 #include <psapi.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "dsp/block_walk.h"
+#include "tools/dsp_host/object_census.h"
 #include "tools/dsp_host/plugin_instance.h"
 #include "tools/dsp_host/test_signal.h"
 #include "tools/dsp_host/validate_checks.h"
@@ -21,7 +23,8 @@ long long heap_bytes_in_use() {
   const DWORD count = std::min<DWORD>(GetProcessHeaps(256, heaps), 256);
   long long total = 0;
   for (DWORD h = 0; h < count; ++h) {
-    if (!HeapLock(heaps[h])) continue;
+    // The census's own books are the validator's, not the plug-in's.
+    if (heaps[h] == census_heap() || !HeapLock(heaps[h])) continue;
     PROCESS_HEAP_ENTRY entry{};
     while (HeapWalk(heaps[h], &entry)) {
       if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
@@ -54,6 +57,16 @@ long long working_set() {
   return static_cast<long long>(memory.WorkingSetSize);
 }
 
+// What the plug-in holds of every kind the census counts (windows, DCs, bitmaps,
+// kernel handles, heap blocks, ...), on every system: the census wraps its imports.
+long long plugin_objects() {
+  const CensusCounts census = take_census();
+  long long held = 0;
+  for (const KindTally& kind : census.kinds) held += kind.live;
+  return held;
+}
+
+// The system's own counters, where it keeps them (Wine does not).
 long long gdi_objects() { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); }
 long long user_objects() { return GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS); }
 
@@ -63,7 +76,11 @@ std::string memory_owners() {
   return *emulator ? std::string("Wine's and the emulator's (") + emulator + ")" : "Wine's";
 }
 
-enum class Shown { byte_change, megabytes, count };
+// A system count of zero before and after is one the system does not keep: not shown.
+enum class Shown { byte_change, megabytes, count, system_count };
+// Most figures are read while the windows are up; what the plug-in holds is read
+// once it is unloaded, when its window thread can be in no paint or drag.
+enum class Moment { running, unloaded };
 
 struct CycleFigure {
   const char* name;
@@ -71,6 +88,7 @@ struct CycleFigure {
   bool judged;          // growth beyond the allowance fails the check; else shown for information
   long long allowance;  // growth that a clean cycle may still show
   Shown shown;
+  Moment moment;
 };
 
 // Every block the plug-in or the system allocates for it comes from the process
@@ -80,11 +98,12 @@ struct CycleFigure {
 // the warm-up. The working set also counts Wine's own memory (and an emulator's
 // translated code, where one runs the program), so it is shown for information.
 const CycleFigure figures[] = {
-    {"heap in use", heap_bytes_in_use, true, 0, Shown::byte_change},
-    {"address space held", address_space_held, true, 64 * 1024, Shown::megabytes},
-    {"working set", working_set, false, 0, Shown::megabytes},
-    {"GDI objects", gdi_objects, true, 0, Shown::count},
-    {"USER objects", user_objects, true, 0, Shown::count},
+    {"heap in use", heap_bytes_in_use, true, 0, Shown::byte_change, Moment::running},
+    {"address space held", address_space_held, true, 64 * 1024, Shown::megabytes, Moment::running},
+    {"working set", working_set, false, 0, Shown::megabytes, Moment::running},
+    {"objects held by the plug-in", plugin_objects, true, 0, Shown::count, Moment::unloaded},
+    {"GDI objects", gdi_objects, true, 0, Shown::system_count, Moment::running},
+    {"USER objects", user_objects, true, 0, Shown::system_count, Moment::running},
 };
 constexpr int figure_count = sizeof figures / sizeof figures[0];
 
@@ -101,8 +120,10 @@ std::string describe(const CycleFigure& f, long long before, long long after) {
           grown,
           f.judged ? "" : (", for information: it includes " + memory_owners() + " own memory").c_str());
       break;
+    case Shown::system_count:
+      if (before == 0 && after == 0) return std::string();
+      [[fallthrough]];
     case Shown::count:
-      if (before == 0 && after == 0) return std::string(f.name) + " not counted by this system";
       std::snprintf(text, sizeof text, "%s %lld -> %lld", f.name, before, after);
       break;
   }
@@ -119,31 +140,38 @@ CheckResult check_load_cycles(ValidateContext& ctx) {
   long long before[figure_count] = {}, after[figure_count] = {};
   std::string problem;
   bool unloaded = true;
+  reset_census();
   for (int i = 0; i < cycles; ++i) {
     ctx.report.step("cycle " + std::to_string(i + 1));
     PluginInstance plugin;
     std::vector<short> out;
-    if (!plugin.load(dll, problem)) return failed(problem);
+    if (!plugin.load(dll, problem, Census::counted)) return failed(problem);
     plugin.start();
     plugin.pump();
     if (!plugin.feed(
             in, out, [] { return player_block_frames; }, problem))
       return failed(problem);
-    // Read while the windows are up, the same moment of every cycle.
-    for (int f = 0; f < figure_count; ++f) {
-      if (i == warm_up) before[f] = figures[f].read();
-      if (i == cycles - 1) after[f] = figures[f].read();
-    }
+    // Each figure is read at its moment, the same in every cycle.
+    const auto read = [&](Moment moment) {
+      for (int f = 0; f < figure_count; ++f) {
+        if (figures[f].moment != moment) continue;
+        if (i == warm_up) before[f] = figures[f].read();
+        if (i == cycles - 1) after[f] = figures[f].read();
+      }
+    };
+    read(Moment::running);
     plugin.pump();
     plugin.unload();
     unloaded = unloaded && !GetModuleHandleA(dll.c_str());
+    read(Moment::unloaded);
   }
   bool pass = unloaded;
   std::string text =
       std::to_string(cycles) + " cycles; over the last " + std::to_string(cycles - 1 - warm_up) + ":";
   for (int f = 0; f < figure_count; ++f) {
     if (figures[f].judged && after[f] - before[f] > figures[f].allowance) pass = false;
-    text += (f ? "; " : " ") + describe(figures[f], before[f], after[f]);
+    const std::string shown = describe(figures[f], before[f], after[f]);
+    if (!shown.empty()) text += (f ? "; " : " ") + shown;
   }
   if (!unloaded) text += "; the DLL stayed loaded after FreeLibrary";
   return {pass, text};
