@@ -1,0 +1,4 @@
+# The plug-in tests load the built LADSPA library from the tree.
+add_dependencies(native_plugins_tests tesmar_ladspa)
+target_include_directories(native_plugins_tests PRIVATE ${LADSPA_INCLUDE_DIR})
+target_link_libraries(native_plugins_tests PRIVATE ${CMAKE_DL_LIBS})
