@@ -88,12 +88,12 @@ struct InterleavedDelay {
 };
 
 // The same delay at other rates: on each channel's own history, whole frames
-// back and then a first-order allpass for the fraction, which passes every
-// frequency at full level and delays the low ones by the fraction.
+// back and then an allpass filter for the rest, which passes every frequency
+// at full level and delays the audio band by the fraction.
 struct FractionalDelay {
   RateDelayState s;
   int whole[2];
-  Pair allpass;
+  Pair b0, b1, b2, a1, a2;
 
   Pair step(double u1, double u0) {
     constexpr unsigned mask = RateDelayState::length - 1;
@@ -101,19 +101,25 @@ struct FractionalDelay {
     s.history[0][now] = u0;
     s.history[1][now] = u1;
     const unsigned at0 = (now - whole[0]) & mask, at1 = (now - whole[1]) & mask;
-    const Pair x = pair(s.history[0][at0], s.history[1][at1]);
-    const Pair x_before = pair(s.history[0][(at0 - 1) & mask], s.history[1][(at1 - 1) & mask]);
-    const Pair y = _mm_add_pd(_mm_mul_pd(allpass, _mm_sub_pd(x, _mm_loadu_pd(s.allpass_out))), x_before);
-    _mm_storeu_pd(s.allpass_out, y);
+    const Pair x0 = pair(s.history[0][at0], s.history[1][at1]);
+    const Pair x1 = pair(s.history[0][(at0 - 1) & mask], s.history[1][(at1 - 1) & mask]);
+    const Pair x2 = pair(s.history[0][(at0 - 2) & mask], s.history[1][(at1 - 2) & mask]);
+    const Pair y1 = _mm_loadu_pd(s.out_1), y2 = _mm_loadu_pd(s.out_2);
+    const Pair feed = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, x0), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2));
+    const Pair y = _mm_sub_pd(_mm_sub_pd(feed, _mm_mul_pd(a1, y1)), _mm_mul_pd(a2, y2));
+    _mm_storeu_pd(s.out_2, y1);
+    _mm_storeu_pd(s.out_1, y);
     return y;
   }
   // A silent frame changes nothing that will be read only when the whole
-  // history and the allpass are at zero.
+  // history and the filters' outputs are at zero.
   bool settled_after(const FractionalDelay&) const {
     for (const auto& channel : s.history)
       for (double x : channel)
         if (x != 0.0) return false;
-    return s.allpass_out[0] == 0.0 && s.allpass_out[1] == 0.0;
+    for (int k = 0; k < 2; ++k)
+      if (s.out_1[k] != 0.0 || s.out_2[k] != 0.0) return false;
+    return true;
   }
 };
 
@@ -490,7 +496,11 @@ void process_float_at_rate(const ToneParameters& parameters, const RateTiming& t
   r.delay.s = delay_state;
   r.delay.whole[0] = timing.delay_whole[0];
   r.delay.whole[1] = timing.delay_whole[1];
-  r.delay.allpass = pair(timing.delay_allpass[0], timing.delay_allpass[1]);
+  r.delay.b0 = pair(timing.delay_b0[0], timing.delay_b0[1]);
+  r.delay.b1 = pair(timing.delay_b1[0], timing.delay_b1[1]);
+  r.delay.b2 = pair(timing.delay_b2[0], timing.delay_b2[1]);
+  r.delay.a1 = pair(timing.delay_a1[0], timing.delay_a1[1]);
+  r.delay.a2 = pair(timing.delay_a2[0], timing.delay_a2[1]);
   process(p, parameters.vbass_enable, r, FloatFrames{in_left, in_right, out_left, out_right}, frame_count);
   delay_state = r.delay.s;
   store(r, state);

@@ -13,17 +13,17 @@ struct RateTiming {
   double smoother_new, smoother_old;  // the bass smoother's weights
   double level_decay;                 // the EBS level's fall per frame
   // The treble path's delay per output (index 0 left, 1 right), each on its
-  // own input channel's history: whole frames back, then a first-order
-  // allpass whose coefficient gives the fraction.
+  // own input channel's history: whole frames back, then an allpass filter
+  // y = b0·x + b1·x₋₁ + b2·x₋₂ − a1·y₋₁ − a2·y₋₂ for the rest.
   int delay_whole[2];
-  double delay_allpass[2];
+  double delay_b0[2], delay_b1[2], delay_b2[2], delay_a1[2], delay_a2[2];
 };
 
 // The history the fractional delays read, per instance and channel.
 struct RateDelayState {
   static constexpr int length = 32;  // a power of two beyond the longest delay
   double history[2][length];
-  double allpass_out[2];
+  double out_1[2], out_2[2];  // the allpass filters' last two outputs
   unsigned position;
 };
 
