@@ -85,6 +85,7 @@ struct InterleavedDelay {
   bool settled_after(const InterleavedDelay& before) const {
     return std::memcmp(line, before.line, sizeof line) == 0;
   }
+  void flush_tail() {}
 };
 
 // The same delay at other rates: on each channel's own history, whole frames
@@ -120,6 +121,14 @@ struct FractionalDelay {
     for (int k = 0; k < 2; ++k)
       if (s.out_1[k] != 0.0 || s.out_2[k] != 0.0) return false;
     return true;
+  }
+  // On silence the filters' outputs can hold at the smallest subnormal
+  // numbers, their sign swapping each frame, far below any output step; such
+  // a tail is taken to zero, so the state settles.
+  void flush_tail() {
+    for (double* y : {s.out_1, s.out_2})
+      for (int k = 0; k < 2; ++k)
+        if (std::fabs(y[k]) < DBL_MIN) y[k] = 0.0;
   }
 };
 
@@ -445,6 +454,7 @@ void process(const BlockParameters& p, const std::atomic<int>& vbass_enable, Reg
     ebs_on = !ebs_on;
   }
   flush_treble_tail(r);
+  r.delay.flush_tail();
 }
 
 // At the tuned rate: the DLL's own arithmetic.
