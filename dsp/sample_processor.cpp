@@ -92,9 +92,10 @@ struct InterleavedDelay {
 // back and then an allpass filter for the rest, which passes every frequency
 // at full level and delays the audio band by the fraction.
 struct FractionalDelay {
-  RateDelayState s;
+  RateDelayState s;  // the history; the filters' outputs are held in y1, y2
   int whole[2];
   Pair b0, b1, b2, a1, a2;
+  Pair y1, y2;
 
   Pair step(double u1, double u0) {
     constexpr unsigned mask = RateDelayState::length - 1;
@@ -105,11 +106,10 @@ struct FractionalDelay {
     const Pair x0 = pair(s.history[0][at0], s.history[1][at1]);
     const Pair x1 = pair(s.history[0][(at0 - 1) & mask], s.history[1][(at1 - 1) & mask]);
     const Pair x2 = pair(s.history[0][(at0 - 2) & mask], s.history[1][(at1 - 2) & mask]);
-    const Pair y1 = _mm_loadu_pd(s.out_1), y2 = _mm_loadu_pd(s.out_2);
     const Pair feed = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, x0), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2));
     const Pair y = _mm_sub_pd(_mm_sub_pd(feed, _mm_mul_pd(a1, y1)), _mm_mul_pd(a2, y2));
-    _mm_storeu_pd(s.out_2, y1);
-    _mm_storeu_pd(s.out_1, y);
+    y2 = y1;
+    y1 = y;
     return y;
   }
   // A silent frame changes nothing that will be read only when the whole
@@ -118,17 +118,17 @@ struct FractionalDelay {
     for (const auto& channel : s.history)
       for (double x : channel)
         if (x != 0.0) return false;
-    for (int k = 0; k < 2; ++k)
-      if (s.out_1[k] != 0.0 || s.out_2[k] != 0.0) return false;
-    return true;
+    const Pair zero = _mm_setzero_pd();
+    return _mm_movemask_pd(_mm_and_pd(_mm_cmpeq_pd(y1, zero), _mm_cmpeq_pd(y2, zero))) == 3;
   }
   // On silence the filters' outputs can hold at the smallest subnormal
   // numbers, their sign swapping each frame, far below any output step; such
   // a tail is taken to zero, so the state settles.
   void flush_tail() {
-    for (double* y : {s.out_1, s.out_2})
-      for (int k = 0; k < 2; ++k)
-        if (std::fabs(y[k]) < DBL_MIN) y[k] = 0.0;
+    for (Pair* y : {&y1, &y2}) {
+      const Pair tiny = _mm_cmplt_pd(_mm_andnot_pd(both(-0.0), *y), both(DBL_MIN));
+      *y = _mm_andnot_pd(tiny, *y);
+    }
   }
 };
 
@@ -504,6 +504,8 @@ void process_float_at_rate(const ToneParameters& parameters, const RateTiming& t
   p.level_decay = both(timing.level_decay);
   Registers<FractionalDelay> r = load<FractionalDelay>(state);
   r.delay.s = delay_state;
+  r.delay.y1 = _mm_loadu_pd(delay_state.out_1);
+  r.delay.y2 = _mm_loadu_pd(delay_state.out_2);
   r.delay.whole[0] = timing.delay_whole[0];
   r.delay.whole[1] = timing.delay_whole[1];
   r.delay.b0 = pair(timing.delay_b0[0], timing.delay_b0[1]);
@@ -513,6 +515,8 @@ void process_float_at_rate(const ToneParameters& parameters, const RateTiming& t
   r.delay.a2 = pair(timing.delay_a2[0], timing.delay_a2[1]);
   process(p, parameters.vbass_enable, r, FloatFrames{in_left, in_right, out_left, out_right}, frame_count);
   delay_state = r.delay.s;
+  _mm_storeu_pd(delay_state.out_1, r.delay.y1);
+  _mm_storeu_pd(delay_state.out_2, r.delay.y2);
   store(r, state);
 }
 
