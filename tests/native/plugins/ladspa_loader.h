@@ -9,10 +9,10 @@
 
 #include "plugins/stereo_plugin.h"
 
-// The library in the native tree; the tests run in the tree's folder.
+// The library in this build tree.
 inline const LADSPA_Descriptor* tesmar_ladspa() {
   static const LADSPA_Descriptor* descriptor = [] {
-    void* library = dlopen("ladspa/tesmar_ladspa.so", RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(TESMAR_LADSPA_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!library) return static_cast<const LADSPA_Descriptor*>(nullptr);
     auto entry = reinterpret_cast<LADSPA_Descriptor_Function>(dlsym(library, "ladspa_descriptor"));
     return entry ? entry(0) : nullptr;

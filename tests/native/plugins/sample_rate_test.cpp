@@ -92,10 +92,17 @@ struct Departure {
   std::string where;
 };
 
-Departure largest_departure(const std::vector<std::vector<double>>& got, const std::vector<std::vector<double>>& want) {
+// Over every reading, or those with the same sine on both inputs, or those
+// with one input silent.
+enum Readings { all_readings, both_inputs, one_input };
+
+Departure largest_departure(const std::vector<std::vector<double>>& got, const std::vector<std::vector<double>>& want,
+                            Readings which = all_readings) {
   Departure d;
   const std::vector<double> frequencies = measured_frequencies();
-  for (size_t r = 0; r < got.size(); ++r)
+  for (size_t r = 0; r < got.size(); ++r) {
+    const bool both = readings[r].feed == same_on_both;
+    if ((which == both_inputs && !both) || (which == one_input && both)) continue;
     for (size_t k = 0; k < frequencies.size(); ++k) {
       const double difference = got[r][k] - want[r][k];
       if (std::fabs(difference) > std::fabs(d.db)) {
@@ -103,6 +110,7 @@ Departure largest_departure(const std::vector<std::vector<double>>& got, const s
         d.where = std::string(readings[r].name) + " at " + std::to_string(std::lround(frequencies[k])) + " Hz";
       }
     }
+  }
   return d;
 }
 
@@ -125,8 +133,11 @@ TEST(SampleRate, ResponseMatchesTheTunedRate) {
   for (const Corners& corners : corner_settings) {
     const auto tuned = response(44100, corners.bass_freq, corners.treb_freq);
     for (const auto& r : rates) {
-      const Departure d = largest_departure(response(r.rate, corners.bass_freq, corners.treb_freq), tuned);
-      std::printf("%-20s %6lu Hz: largest departure %+.3f dB (%s)\n", corners.name, r.rate, d.db, d.where.c_str());
+      const auto got = response(r.rate, corners.bass_freq, corners.treb_freq);
+      const Departure d = largest_departure(got, tuned);
+      const Departure both = largest_departure(got, tuned, both_inputs), one = largest_departure(got, tuned, one_input);
+      std::printf("%-20s %6lu Hz: L = R %+.3f dB (%s), one input %+.3f dB (%s)\n", corners.name, r.rate, both.db,
+                  both.where.c_str(), one.db, one.where.c_str());
       EXPECT_LT(std::fabs(d.db), r.bound_db) << corners.name << " at " << r.rate << " Hz: " << d.where;
     }
   }
