@@ -144,13 +144,16 @@ TEST(SampleRate, ResponseMatchesTheTunedRate) {
 }
 
 // The measurement sees a rate that is not taken into account: an instance
-// tuned for 44.1 kHz played sines 48 ÷ 44.1 times higher departs by far more
-// than the 48 kHz bound.
+// at 44.1 kHz played sines 44.1 ÷ R times as high sounds as an instance at R
+// that ignored its rate, and departs by far more than the 48 kHz bound.
 TEST(SampleRate, MeasurementSeesAnIgnoredRate) {
   ASSERT_NE(tesmar_ladspa(), nullptr);
   const auto tuned = response(44100, 83, 0);
-  const Departure d = largest_departure(response(44100, 83, 0, tuned_rate / 48000.0), tuned);
-  EXPECT_GT(std::fabs(d.db), 0.5) << d.where;
+  for (double rate : {48000.0, 96000.0, 192000.0}) {
+    const Departure d = largest_departure(response(44100, 83, 0, tuned_rate / rate), tuned);
+    std::printf("rate ignored at %6.0f Hz, defaults: largest departure %+.2f dB (%s)\n", rate, d.db, d.where.c_str());
+    EXPECT_GT(std::fabs(d.db), 0.5) << d.where;
+  }
 }
 
 // The frequency of the EBS tone on a steady input, from the first and last
