@@ -9,6 +9,7 @@
 #include "dsp/block_walk.h"
 #include "dsp/sample_processor.h"
 #include "dsp/tone_parameters.h"
+#include "plugins/stereo_plugin.h"
 #include "settings/slider_settings.h"
 
 namespace {
@@ -83,6 +84,44 @@ void BM_ProcessFloat(benchmark::State& state) {
       processed * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ProcessFloat)->ArgNames({"ebs", "block"})->ArgsProduct({{0, 1}, {64, 576, 8192}});
+
+// A Linux plug-in instance at a host rate (arg 0: 44100 runs the DLL's
+// arithmetic, any other the rate-true path), the window's defaults, loud noise
+// in place in blocks of 512: what the rate costs per frame, side by side.
+void BM_PluginAtRate(benchmark::State& state) {
+  const double rate = static_cast<double>(state.range(0));
+  const int block = 512;
+  stereo_plugin::Instance instance(rate);
+  ToneSettings settings = default_tone_settings();
+  float controls[8];
+  for (int k = 0; k < 7; ++k) controls[k] = static_cast<float>(settings.percent[k]);
+  controls[7] = static_cast<float>(state.range(1));
+  for (unsigned k = 0; k < 8; ++k) instance.connect(stereo_plugin::first_slider + k, &controls[k]);
+  const int frames = 1 << 16;
+  const std::vector<short> source = noise(frames);
+  std::vector<float> left(frames), right(frames);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < frames; ++i) {
+      left[i] = source[2 * i] / 32768.0f;
+      right[i] = source[2 * i + 1] / 32768.0f;
+    }
+    state.ResumeTiming();
+    for (int start = 0; start + block <= frames; start += block) {
+      instance.connect(stereo_plugin::in_left, &left[start]);
+      instance.connect(stereo_plugin::in_right, &right[start]);
+      instance.connect(stereo_plugin::out_left, &left[start]);
+      instance.connect(stereo_plugin::out_right, &right[start]);
+      instance.run(block);
+    }
+    benchmark::DoNotOptimize(left.data());
+    benchmark::DoNotOptimize(right.data());
+  }
+  const double processed = static_cast<double>(state.iterations()) * (frames / block * block);
+  state.counters["ns_per_frame"] = benchmark::Counter(
+      processed * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PluginAtRate)->ArgNames({"rate", "ebs"})->ArgsProduct({{44100, 48000, 96000}, {0, 1}});
 
 // The whole blocks of the signal's first `frames` frames, as the player hands them over.
 void play(Instance& instance, std::vector<short>& samples, int frames) {

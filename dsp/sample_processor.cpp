@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "dsp/phase_cosine.h"
+#include "dsp/sample_rate.h"
 
 #ifndef __SSE2__
 #error "the audio path is written for SSE2 double arithmetic"
@@ -19,15 +20,12 @@ std::atomic<unsigned long long> silent_frames_skipped{0};
 namespace {
 constexpr double input_scale = 1.0 / 32768.0;
 constexpr double output_scale = 32767.0;
-constexpr double smoother_new = 0.1;
-constexpr double smoother_old = 0.9;
 constexpr double smoother_ceiling = 15.0;
 constexpr double bass_limit_factor = 0.0375;
 constexpr double treble_ceiling = 3.0;
 constexpr double treble_divisor = 18.0;
 constexpr double level_divisor = 1.6666666666666667;
 constexpr double level_factor = 0.6;  // nearly 1 / level_divisor
-constexpr double level_decay = 0.000001;
 constexpr double bass_weight_with_ebs = 0.5;
 constexpr double preamp_factor = 10.0;
 // Round to nearest, no flushing of subnormals, every exception masked.
@@ -60,6 +58,8 @@ inline Pair select(Pair mask, Pair if_set, Pair if_clear) {
 struct BlockParameters {
   Pair coefficients;  // bass_freq, treb_freq
   Pair bass, treb, vbass_gain, hi, lo, gain;
+  // What depends on the rate: the tuned constants at 44100 frames per second.
+  Pair smoother_new = both(0.1), smoother_old = both(0.9), level_decay = both(0.000001);
   double vbass_phase_step;
   // Four units in the last place of the largest b × 0.6 the limits allow, plus
   // the smallest normal number: at least twice the distance of any b × 0.6 from
@@ -67,19 +67,85 @@ struct BlockParameters {
   Pair level_margin;
 };
 
+// The treble path's delay at 44100 frames per second: the interleaved input
+// three samples back, so the left output reads the left input two frames back
+// and the right output the right input one frame back.
+struct InterleavedDelay {
+  double line[3];
+
+  // The delayed samples for the frame's two passes (lane 0 the first).
+  Pair step(double u1, double u0) {
+    const Pair out = pair(line[0], line[1]);
+    line[0] = line[2];
+    line[1] = u1;
+    line[2] = u0;
+    return out;
+  }
+  // A silent frame leaves the line as it was.
+  bool settled_after(const InterleavedDelay& before) const {
+    return std::memcmp(line, before.line, sizeof line) == 0;
+  }
+  void flush_tail() {}
+};
+
+// The same delay at other rates: on each channel's own history, whole frames
+// back and then an allpass filter for the rest, which passes every frequency
+// at full level and delays the audio band by the fraction.
+struct FractionalDelay {
+  RateDelayState s;  // the history; the filters' outputs are held in y1, y2
+  int whole[2];
+  Pair b0, b1, b2, a1, a2;
+  Pair y1, y2;
+
+  Pair step(double u1, double u0) {
+    constexpr unsigned mask = RateDelayState::length - 1;
+    const unsigned now = ++s.position & mask;
+    s.history[0][now] = u0;
+    s.history[1][now] = u1;
+    const unsigned at0 = (now - whole[0]) & mask, at1 = (now - whole[1]) & mask;
+    const Pair x0 = pair(s.history[0][at0], s.history[1][at1]);
+    const Pair x1 = pair(s.history[0][(at0 - 1) & mask], s.history[1][(at1 - 1) & mask]);
+    const Pair x2 = pair(s.history[0][(at0 - 2) & mask], s.history[1][(at1 - 2) & mask]);
+    const Pair feed = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, x0), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2));
+    const Pair y = _mm_sub_pd(_mm_sub_pd(feed, _mm_mul_pd(a1, y1)), _mm_mul_pd(a2, y2));
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+  // A silent frame changes nothing that will be read only when the whole
+  // history and the filters' outputs are at zero.
+  bool settled_after(const FractionalDelay&) const {
+    for (const auto& channel : s.history)
+      for (double x : channel)
+        if (x != 0.0) return false;
+    const Pair zero = _mm_setzero_pd();
+    return _mm_movemask_pd(_mm_and_pd(_mm_cmpeq_pd(y1, zero), _mm_cmpeq_pd(y2, zero))) == 3;
+  }
+  // On silence the filters' outputs can hold at the smallest subnormal
+  // numbers, their sign swapping each frame, far below any output step; such
+  // a tail is taken to zero, so the state settles.
+  void flush_tail() {
+    for (Pair* y : {&y1, &y2}) {
+      const Pair tiny = _mm_cmplt_pd(_mm_andnot_pd(both(-0.0), *y), both(DBL_MIN));
+      *y = _mm_andnot_pd(tiny, *y);
+    }
+  }
+};
+
 // ProcessorState held in registers for the block.
+template <typename Delay>
 struct Registers {
   Pair lp[4];        // stage k: bass_lp[k], treb_lp[k]
-  double delay[3];
+  Delay delay;
   Pair smooth;       // bass_smooth[0], bass_smooth[1]
   Pair level;        // vbass_level[0], vbass_level[1]
   double phase, osc;
 };
 
-Registers load(const ProcessorState& s) {
-  Registers r;
+template <typename Delay>
+Registers<Delay> load(const ProcessorState& s) {
+  Registers<Delay> r;
   for (int k = 0; k < 4; ++k) r.lp[k] = pair(s.bass_lp[k], s.treb_lp[k]);
-  std::memcpy(r.delay, s.delay, sizeof r.delay);
   r.smooth = pair(s.bass_smooth[0], s.bass_smooth[1]);
   r.level = pair(s.vbass_level[0], s.vbass_level[1]);
   r.phase = s.vbass_phase;
@@ -87,12 +153,12 @@ Registers load(const ProcessorState& s) {
   return r;
 }
 
-void store(const Registers& r, ProcessorState& s) {
+template <typename Delay>
+void store(const Registers<Delay>& r, ProcessorState& s) {
   for (int k = 0; k < 4; ++k) {
     s.bass_lp[k] = lane0(r.lp[k]);
     s.treb_lp[k] = lane1(r.lp[k]);
   }
-  std::memcpy(s.delay, r.delay, sizeof r.delay);
   s.bass_smooth[0] = lane0(r.smooth);
   s.bass_smooth[1] = lane1(r.smooth);
   s.vbass_level[0] = lane0(r.level);
@@ -129,41 +195,38 @@ struct OscillatorRun {
   }
 };
 
-// Both cascades for one input sample. Returns the last stages (bass, treble);
-// `delay_out` gets the delay line's oldest entry before the shift.
-[[gnu::always_inline]] inline Pair run_cascades(Registers& r, Pair c, double u, double& delay_out) {
+// Both cascades for one input sample. Returns the last stages (bass, treble).
+template <typename Delay>
+[[gnu::always_inline]] inline Pair run_cascades(Registers<Delay>& r, Pair c, double u) {
   const Pair x = both(u);
   r.lp[0] = _mm_add_pd(r.lp[0], _mm_mul_pd(c, _mm_sub_pd(x, r.lp[0])));
   r.lp[1] = _mm_add_pd(r.lp[1], _mm_mul_pd(c, _mm_sub_pd(r.lp[0], r.lp[1])));
   r.lp[2] = _mm_add_pd(r.lp[2], _mm_mul_pd(c, _mm_sub_pd(r.lp[1], r.lp[2])));
   r.lp[3] = _mm_add_pd(r.lp[3], _mm_mul_pd(c, _mm_sub_pd(r.lp[2], r.lp[3])));
-  delay_out = r.delay[0];
-  r.delay[0] = r.delay[1];
-  r.delay[1] = r.delay[2];
-  r.delay[2] = u;
   return r.lp[3];
 }
 
 // One frame: the first pass takes index 1 and writes index 0, the second pass
 // takes index 0 and writes index 1. Returns the two outputs, clamped but not
 // yet converted (lane 0 for index 0).
-[[gnu::always_inline]] inline Pair run_frame(Registers& r, const BlockParameters& p, double u1, double u0,
+template <typename Delay>
+[[gnu::always_inline]] inline Pair run_frame(Registers<Delay>& r, const BlockParameters& p, double u1, double u0,
                          bool ebs_on) {
-  double delay_first, delay_second;
-  const Pair last_first = run_cascades(r, p.coefficients, u1, delay_first);
-  const Pair last_second = run_cascades(r, p.coefficients, u0, delay_second);
+  const Pair delayed = r.delay.step(u1, u0);
+  const Pair last_first = run_cascades(r, p.coefficients, u1);
+  const Pair last_second = run_cascades(r, p.coefficients, u0);
   const Pair bass_last = _mm_unpacklo_pd(last_first, last_second);
   const Pair treb_last = _mm_unpackhi_pd(last_first, last_second);
 
-  Pair s = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(bass_last, p.bass), both(smoother_new)),
-                      _mm_mul_pd(r.smooth, both(smoother_old)));
+  Pair s = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(bass_last, p.bass), p.smoother_new),
+                      _mm_mul_pd(r.smooth, p.smoother_old));
   s = at_most(s, both(smoother_ceiling));
   r.smooth = s;
   Pair b = _mm_div_pd(s, both(smoother_ceiling));
   b = at_least(b, p.lo);
   b = at_most(b, p.hi);
 
-  Pair t = _mm_mul_pd(_mm_sub_pd(pair(delay_first, delay_second), treb_last), p.treb);
+  Pair t = _mm_mul_pd(_mm_sub_pd(delayed, treb_last), p.treb);
   t = at_most(t, both(treble_ceiling));
   const Pair treble = _mm_div_pd(t, both(treble_divisor));
 
@@ -175,10 +238,10 @@ struct OscillatorRun {
     // that product by the block's margin decides without the division.
     const Pair near_target = _mm_mul_pd(b, both(level_factor));
     if (_mm_movemask_pd(_mm_cmpgt_pd(r.level, _mm_add_pd(near_target, p.level_margin))) == 3) {
-      r.level = _mm_sub_pd(r.level, both(level_decay));
+      r.level = _mm_sub_pd(r.level, p.level_decay);
     } else {
       const Pair target = _mm_div_pd(b, both(level_divisor));
-      r.level = select(_mm_cmpgt_pd(r.level, target), _mm_sub_pd(r.level, both(level_decay)), target);
+      r.level = select(_mm_cmpgt_pd(r.level, target), _mm_sub_pd(r.level, p.level_decay), target);
     }
     y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(r.level, both(r.osc)), p.vbass_gain),
                               _mm_mul_pd(b, both(bass_weight_with_ebs))),
@@ -265,16 +328,16 @@ struct SettledSilence {
   bool ebs_on = false;   // likewise with EBS on, whatever the oscillator's value
 };
 
-template <typename Frames>
-SettledSilence check_settled(const Registers& r, const BlockParameters& p) {
+template <typename Frames, typename Delay>
+SettledSilence check_settled(const Registers<Delay>& r, const BlockParameters& p) {
   SettledSilence settled;
-  auto filters_unchanged = [&](const Registers& after) {
+  auto filters_unchanged = [&](const Registers<Delay>& after) {
     for (int k = 0; k < 4; ++k)
       if (!same_bits(after.lp[k], r.lp[k])) return false;
-    return std::memcmp(after.delay, r.delay, sizeof r.delay) == 0 &&
+    return after.delay.settled_after(r.delay) &&
            same_bits(after.smooth, r.smooth);
   };
-  Registers off = r;
+  Registers<Delay> off = r;
   if (!Frames::writes_zero(run_frame(off, p, 0.0, 0.0, false)) || !filters_unchanged(off))
     return settled;
   settled.ebs_off = true;
@@ -282,7 +345,7 @@ SettledSilence check_settled(const Registers& r, const BlockParameters& p) {
   // of its range mean zeros for every cosine in between.
   settled.ebs_on = true;
   for (double osc : {1.0, -1.0}) {
-    Registers on = r;
+    Registers<Delay> on = r;
     on.osc = osc;
     if (!Frames::writes_zero(run_frame(on, p, 0.0, 0.0, true)) || !same_bits(on.level, r.level))
       settled.ebs_on = false;
@@ -292,8 +355,8 @@ SettledSilence check_settled(const Registers& r, const BlockParameters& p) {
 
 // Passes over the silent frames from `first` while the state stays settled;
 // returns the first frame that still needs the arithmetic.
-template <typename Frames>
-int skip_settled_silence(Registers& r, const BlockParameters& p, const std::atomic<int>& vbass_enable,
+template <typename Frames, typename Delay>
+int skip_settled_silence(Registers<Delay>& r, const BlockParameters& p, const std::atomic<int>& vbass_enable,
                          const Frames& frames, int first, int frame_count) {
   const SettledSilence settled = check_settled<Frames>(r, p);
   if (!settled.ebs_off) return first;
@@ -320,7 +383,8 @@ int skip_settled_silence(Registers& r, const BlockParameters& p, const std::atom
 // it makes is below any output step and is absorbed by the first non-silent
 // sample, after which the stage is bit for bit what it would have been. Zero
 // costs nothing to compute with.
-inline void flush_treble_tail(Registers& r) {
+template <typename Delay>
+inline void flush_treble_tail(Registers<Delay>& r) {
   for (int k = 0; k < 4; ++k) {
     const Pair tiny = _mm_cmplt_pd(_mm_andnot_pd(both(-0.0), r.lp[k]), pair(0.0, DBL_MIN));
     r.lp[k] = _mm_andnot_pd(tiny, r.lp[k]);
@@ -329,8 +393,8 @@ inline void flush_treble_tail(Registers& r) {
 
 // Frames from `i` with EBS off, the first known to be so, until a frame finds
 // the switch on; returns that frame (or the end).
-template <typename Frames>
-int frames_without_ebs(Registers& r, const BlockParameters& p, const std::atomic<int>& vbass_enable,
+template <typename Frames, typename Delay>
+int frames_without_ebs(Registers<Delay>& r, const BlockParameters& p, const std::atomic<int>& vbass_enable,
                        const Frames& frames, int i, int frame_count) {
   do {
     double u1, u0;
@@ -341,8 +405,8 @@ int frames_without_ebs(Registers& r, const BlockParameters& p, const std::atomic
 }
 
 // The same with EBS on: a run of the oscillator at a time, one step a frame.
-template <typename Frames>
-int frames_with_ebs(Registers& r, const BlockParameters& p, const std::atomic<int>& vbass_enable,
+template <typename Frames, typename Delay>
+int frames_with_ebs(Registers<Delay>& r, const BlockParameters& p, const std::atomic<int>& vbass_enable,
                     const Frames& frames, int i, int frame_count) {
   OscillatorRun run;
   for (;;) {
@@ -358,9 +422,7 @@ int frames_with_ebs(Registers& r, const BlockParameters& p, const std::atomic<in
   }
 }
 
-template <typename Frames>
-void process(const ToneParameters& parameters, ProcessorState& state, const Frames& frames,
-             int frame_count) {
+BlockParameters block_parameters(const ToneParameters& parameters) {
   constexpr auto relaxed = std::memory_order_relaxed;
   BlockParameters p;
   p.coefficients = pair(parameters.bass_freq.load(relaxed), parameters.treb_freq.load(relaxed));
@@ -374,21 +436,47 @@ void process(const ToneParameters& parameters, ProcessorState& state, const Fram
   p.level_margin = both(std::fabs(hi) * level_factor * 0x1p-50 + DBL_MIN);
   p.lo = both(hi * -1.0);
   p.gain = both(parameters.preamp.load(relaxed) * preamp_factor);
+  return p;
+}
 
-  Registers r = load(state);
+template <typename Frames, typename Delay>
+void process(const BlockParameters& p, const std::atomic<int>& vbass_enable, Registers<Delay>& r,
+             const Frames& frames, int frame_count) {
+  constexpr auto relaxed = std::memory_order_relaxed;
   int i = 0;
-  if (frames.silent(0)) i = skip_settled_silence(r, p, parameters.vbass_enable, frames, 0, frame_count);
+  if (frames.silent(0)) i = skip_settled_silence(r, p, vbass_enable, frames, 0, frame_count);
   // The switch is read at every frame; each setting has a loop of its own,
   // which runs until it finds the switch turned.
-  bool ebs_on = parameters.vbass_enable.load(relaxed) != 0;
+  bool ebs_on = vbass_enable.load(relaxed) != 0;
   while (i < frame_count) {
-    i = ebs_on ? frames_with_ebs(r, p, parameters.vbass_enable, frames, i, frame_count)
-               : frames_without_ebs(r, p, parameters.vbass_enable, frames, i, frame_count);
+    i = ebs_on ? frames_with_ebs(r, p, vbass_enable, frames, i, frame_count)
+               : frames_without_ebs(r, p, vbass_enable, frames, i, frame_count);
     ebs_on = !ebs_on;
   }
   flush_treble_tail(r);
+  r.delay.flush_tail();
+}
+
+// At the tuned rate: the DLL's own arithmetic.
+template <typename Frames>
+void process(const ToneParameters& parameters, ProcessorState& state, const Frames& frames, int frame_count) {
+  Registers<InterleavedDelay> r = load<InterleavedDelay>(state);
+  std::memcpy(r.delay.line, state.delay, sizeof state.delay);
+  process(block_parameters(parameters), parameters.vbass_enable, r, frames, frame_count);
+  std::memcpy(state.delay, r.delay.line, sizeof state.delay);
   store(r, state);
 }
+
+// Hosts may run with subnormals flushed to zero or another rounding mode; the
+// arithmetic is exact only in the default mode, so it runs in that one.
+class DefaultFloatingPointMode {
+ public:
+  DefaultFloatingPointMode() : host_mode_(_mm_getcsr()) { _mm_setcsr(default_sse_mode | (host_mode_ & _MM_EXCEPT_MASK)); }
+  ~DefaultFloatingPointMode() { _mm_setcsr(host_mode_); }
+
+ private:
+  unsigned host_mode_;
+};
 }  // namespace
 
 int process_samples(const ToneParameters& parameters, ProcessorState& state, short* samples,
@@ -401,12 +489,35 @@ int process_samples(const ToneParameters& parameters, ProcessorState& state, sho
 void process_float(const ToneParameters& parameters, ProcessorState& state, const float* in_left,
                    const float* in_right, float* out_left, float* out_right, int frame_count) {
   if (frame_count <= 0) return;
-  // Hosts may run with subnormals flushed to zero or another rounding mode;
-  // the arithmetic is exact only in the default mode, so it runs in that one.
-  const unsigned host_mode = _mm_getcsr();
-  _mm_setcsr(default_sse_mode | (host_mode & _MM_EXCEPT_MASK));
+  const DefaultFloatingPointMode mode;
   process(parameters, state, FloatFrames{in_left, in_right, out_left, out_right}, frame_count);
-  _mm_setcsr(host_mode);
+}
+
+void process_float_at_rate(const ToneParameters& parameters, const RateTiming& timing, ProcessorState& state,
+                           RateDelayState& delay_state, const float* in_left, const float* in_right,
+                           float* out_left, float* out_right, int frame_count) {
+  if (frame_count <= 0) return;
+  const DefaultFloatingPointMode mode;
+  BlockParameters p = block_parameters(parameters);
+  p.smoother_new = both(timing.smoother_new);
+  p.smoother_old = both(timing.smoother_old);
+  p.level_decay = both(timing.level_decay);
+  Registers<FractionalDelay> r = load<FractionalDelay>(state);
+  r.delay.s = delay_state;
+  r.delay.y1 = _mm_loadu_pd(delay_state.out_1);
+  r.delay.y2 = _mm_loadu_pd(delay_state.out_2);
+  r.delay.whole[0] = timing.delay_whole[0];
+  r.delay.whole[1] = timing.delay_whole[1];
+  r.delay.b0 = pair(timing.delay_b0[0], timing.delay_b0[1]);
+  r.delay.b1 = pair(timing.delay_b1[0], timing.delay_b1[1]);
+  r.delay.b2 = pair(timing.delay_b2[0], timing.delay_b2[1]);
+  r.delay.a1 = pair(timing.delay_a1[0], timing.delay_a1[1]);
+  r.delay.a2 = pair(timing.delay_a2[0], timing.delay_a2[1]);
+  process(p, parameters.vbass_enable, r, FloatFrames{in_left, in_right, out_left, out_right}, frame_count);
+  delay_state = r.delay.s;
+  _mm_storeu_pd(delay_state.out_1, r.delay.y1);
+  _mm_storeu_pd(delay_state.out_2, r.delay.y2);
+  store(r, state);
 }
 
 // The player may call with a stack aligned to 4 bytes only; the pairs need 16.

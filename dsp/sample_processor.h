@@ -2,6 +2,7 @@
 #pragma once
 #include <atomic>
 
+#include "dsp/sample_rate.h"
 #include "dsp/tone_parameters.h"
 
 struct DspModule;
@@ -36,6 +37,14 @@ int process_samples(const ToneParameters& parameters, ProcessorState& state, sho
 // input buffers.
 void process_float(const ToneParameters& parameters, ProcessorState& state, const float* in_left,
                    const float* in_right, float* out_left, float* out_right, int frame_count);
+
+// The same on float channels at a host rate other than 44100 frames per second:
+// `parameters` holds the corners and EBS step derived for that rate
+// (set_tone_parameter_at_rate), `timing` the rest; `delay_state` is the
+// instance's own, zero at the start, like `state`.
+void process_float_at_rate(const ToneParameters& parameters, const RateTiming& timing, ProcessorState& state,
+                           RateDelayState& delay_state, const float* in_left, const float* in_right,
+                           float* out_left, float* out_right, int frame_count);
 
 // The DLL's entry: its own parameters and state. The sample rate is not used.
 int modify_samples(DspModule* module, short* samples, int frame_count, int bits_per_sample,

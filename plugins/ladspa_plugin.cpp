@@ -56,9 +56,9 @@ constexpr LADSPA_PortRangeHint port_hints[port_count] = {
     slider_hint(5), slider_hint(6), slider_hint(7), {LADSPA_HINT_TOGGLED | LADSPA_HINT_DEFAULT_1, 0, 0},
 };
 
-// The sample rate is not used: the sound is the DLL's, whose filters and tone
-// assume 44100 frames per second.
-LADSPA_Handle instantiate(const LADSPA_Descriptor*, unsigned long) { return new (std::nothrow) Instance; }
+LADSPA_Handle instantiate(const LADSPA_Descriptor*, unsigned long rate) {
+  return new (std::nothrow) Instance(static_cast<double>(rate));
+}
 
 void connect_port(LADSPA_Handle instance, unsigned long port, LADSPA_Data* data) {
   static_cast<Instance*>(instance)->connect(static_cast<unsigned>(port), data);

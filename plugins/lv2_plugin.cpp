@@ -9,10 +9,8 @@
 namespace {
 using stereo_plugin::Instance;
 
-// The sample rate is not used: the sound is the DLL's, whose filters and tone
-// assume 44100 frames per second.
-LV2_Handle instantiate(const LV2_Descriptor*, double, const char*, const LV2_Feature* const*) {
-  return new (std::nothrow) Instance;
+LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const*) {
+  return new (std::nothrow) Instance(rate);
 }
 
 void connect_port(LV2_Handle instance, uint32_t port, void* data) {

@@ -3,6 +3,7 @@
 // host may make one per track or stream in one process.
 #pragma once
 #include "dsp/sample_processor.h"
+#include "dsp/sample_rate.h"
 #include "dsp/tone_parameters.h"
 #include "settings/slider_settings.h"
 
@@ -62,12 +63,17 @@ inline int percent_of(float value) {
 // Toggled controls are on above zero.
 inline int switch_of(float value) { return value > 0.0f ? 1 : 0; }
 
+// A host fixes the rate at instantiation; one that changes it makes a new
+// instance. At 44100 frames per second the instance runs the DLL's arithmetic
+// itself; at any other rate, what depends on time is derived for that rate so
+// the sound is the one the DLL gives at 44100.
 class Instance {
  public:
-  Instance() {
+  explicit Instance(double rate) : tuned_rate_(rate == tuned_frames_per_second) {
+    if (!tuned_rate_) derive_sample_rate_map(rate_map_, rate);
     const ToneSettings defaults = default_tone_settings();
-    apply_tone_settings(parameters_, defaults);
-    for (int k = 0; k < 7; ++k) applied_[k] = defaults.percent[k];
+    for (int k = 0; k < 7; ++k) set_slider(k, defaults.percent[k]);
+    parameters_.vbass_enable.store(defaults.vbass_enable, std::memory_order_relaxed);
   }
 
   void connect(unsigned port, void* data) {
@@ -78,7 +84,10 @@ class Instance {
   }
 
   // The host starts the instance again from the beginning: no history left.
-  void activate() { state_ = ProcessorState{}; }
+  void activate() {
+    state_ = ProcessorState{};
+    delay_state_ = RateDelayState{};
+  }
 
   // Controls take effect from this block on. Nothing here allocates, locks
   // or calls the system.
@@ -86,18 +95,32 @@ class Instance {
     for (int k = 0; k < 7; ++k) {
       if (!control_[k]) continue;
       const int percent = percent_of(*control_[k]);
-      if (percent == applied_[k]) continue;
-      set_tone_parameter(parameters_, k + 1, percent);
-      applied_[k] = percent;
+      if (percent != applied_[k]) set_slider(k, percent);
     }
     if (control_[7]) parameters_.vbass_enable.store(switch_of(*control_[7]), std::memory_order_relaxed);
-    process_float(parameters_, state_, audio_[in_left], audio_[in_right], audio_[out_left],
-                  audio_[out_right], static_cast<int>(frames));
+    if (tuned_rate_) {
+      process_float(parameters_, state_, audio_[in_left], audio_[in_right], audio_[out_left],
+                    audio_[out_right], static_cast<int>(frames));
+    } else {
+      process_float_at_rate(parameters_, rate_map_.timing[applied_[2]], state_, delay_state_, audio_[in_left],
+                            audio_[in_right], audio_[out_left], audio_[out_right], static_cast<int>(frames));
+    }
   }
 
  private:
+  void set_slider(int k, int percent) {
+    if (tuned_rate_)
+      set_tone_parameter(parameters_, k + 1, percent);
+    else
+      set_tone_parameter_at_rate(parameters_, rate_map_, k + 1, percent);
+    applied_[k] = percent;
+  }
+
+  bool tuned_rate_;
+  SampleRateMap rate_map_;
   ToneParameters parameters_{};
   ProcessorState state_{};
+  RateDelayState delay_state_{};
   float* audio_[4] = {};
   const float* control_[8] = {};
   int applied_[7] = {};

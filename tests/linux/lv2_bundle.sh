@@ -74,6 +74,21 @@ check "two instances chained in one ffmpeg equal two renders in turn" \
   $samples same "$work/chain.wav" "$work/second.wav"
 check "the two instances' settings both count" $samples differ "$work/chain.wav" "$work/first.wav"
 
+# --- another rate -----------------------------------------------------------------
+# The bundle takes its host's rate as the LADSPA library does: at 48 kHz both
+# give the same sound, which is not the 44.1 kHz arithmetic on those samples.
+ffmpeg_lv2 "$work/in-float.wav" "$work/in-48k.wav" "aresample=48000"
+host lv2apply -i "$work/in-48k.wav" -o "$work/lv2apply-48k.wav" "$uri"
+ladspa_controls=""
+for i in 0 1 2 3 4 5 6; do ladspa_controls+="c$i=${default_percents[$i]}|"; done
+ffmpeg_lv2 "$work/in-48k.wav" "$work/ladspa-48k.wav" "ladspa=f=$ladspa_library:p=tesmar:c=${ladspa_controls}c7=1"
+check "lv2apply at 48 kHz equals the LADSPA library in ffmpeg at 48 kHz" \
+  $samples same "$work/lv2apply-48k.wav" "$work/ladspa-48k.wav"
+ffmpeg_lv2 "$work/in-48k.wav" "$work/in-48k-as-44k.wav" "asetrate=44100"
+host lv2apply -i "$work/in-48k-as-44k.wav" -o "$work/lv2apply-48k-as-44k.wav" "$uri"
+check "lv2apply's 48 kHz sound is not the 44.1 kHz arithmetic on the same samples" \
+  $samples differ "$work/lv2apply-48k.wav" "$work/lv2apply-48k-as-44k.wav"
+
 # --- mono ----------------------------------------------------------------------------
 "$clip" "$work/mono.wav" --channels 1 --frames 4410
 ffmpeg_lv2 "$work/mono.wav" "$work/mono-out.wav" "lv2=p=$ffmpeg_uri"

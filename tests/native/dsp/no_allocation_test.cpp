@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "dsp/sample_rate.h"
 #include "processor_fixture.h"
 
 namespace {
@@ -91,12 +92,17 @@ TEST_F(ProcessorHeap, ProcessingNeverTouchesTheHeap) {
   for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<short>((i * 7919) % 65536);
   std::vector<float> left(8192), right(8192);
   for (size_t i = 0; i < left.size(); ++i) left[i] = right[i] = block[i] / 32768.0f;
+  static SampleRateMap map;
+  derive_sample_rate_map(map, 96000);
+  RateDelayState delay_state{};
   for (int ebs : {0, 1}) {
     parameters.vbass_enable = ebs;
     const long before = heap_calls;
     for (int frames : {1, 64, 576, 8192}) {
       process_samples(parameters, state, block.data(), frames, 16, 2);
       process_float(parameters, state, left.data(), right.data(), left.data(), right.data(), frames);
+      process_float_at_rate(parameters, map.timing[50], state, delay_state, left.data(), right.data(), left.data(),
+                            right.data(), frames);
     }
     process_samples(parameters, state, block.data(), 576, 8, 2);
     modify_samples(nullptr, block.data(), 576, 16, 2, 44100);

@@ -1,16 +1,20 @@
 // A plain, line-by-line copy of the processor's arithmetic with no fast paths:
 // one frame at a time, state in memory, every clamp an if. The real processor
-// must match it sample for sample.
+// must match it sample for sample. Given a rate's timing, it is the copy of the
+// processor at that rate.
 #pragma once
 #include <cmath>
 
 #include "dsp/phase_cosine.h"
 #include "dsp/sample_processor.h"
+#include "dsp/sample_rate.h"
 #include "dsp/tone_parameters.h"
 
 class ReferenceProcessor {
  public:
   ProcessorState state{};
+  const RateTiming* timing = nullptr;  // none: 44100 frames per second
+  RateDelayState delay_state{};
 
   void process(const ToneParameters& p, short* samples, int frames) {
     for (int i = 0; i < frames; ++i) {
@@ -44,8 +48,10 @@ class ReferenceProcessor {
       state.vbass_phase += p.vbass_phase_step;
       if (state.vbass_phase >= 6.28318) state.vbass_phase -= 6.28318;
     }
-    const double y_first = pass(p, u1, 0, ebs, hi, lo);
-    const double y_second = pass(p, u0, 1, ebs, hi, lo);
+    double delayed[2] = {0.0, 0.0};
+    if (timing) fractional_delays(u1, u0, delayed);
+    const double y_first = pass(p, u1, 0, ebs, hi, lo, delayed[0]);
+    const double y_second = pass(p, u0, 1, ebs, hi, lo, delayed[1]);
     out[0] = clamp(g * y_first * 32767.0);
     out[1] = clamp(y_second * g * 32767.0);
   }
@@ -57,16 +63,38 @@ class ReferenceProcessor {
     lp[3] += c * (lp[2] - lp[3]);
   }
 
-  double pass(const ToneParameters& p, double u, int j, bool ebs, double hi, double lo) {
+  // Each output's delayed input from its own channel's history.
+  void fractional_delays(double u1, double u0, double delayed[2]) {
+    RateDelayState& d = delay_state;
+    const unsigned now = ++d.position % RateDelayState::length;
+    d.history[0][now] = u0;
+    d.history[1][now] = u1;
+    for (int j = 0; j < 2; ++j) {
+      auto back = [&](int frames) {
+        return d.history[j][(now + 2 * RateDelayState::length - timing->delay_whole[j] - frames) %
+                            RateDelayState::length];
+      };
+      const double y = timing->delay_b0[j] * back(0) + timing->delay_b1[j] * back(1) +
+                       timing->delay_b2[j] * back(2) - timing->delay_a1[j] * d.out_1[j] -
+                       timing->delay_a2[j] * d.out_2[j];
+      d.out_2[j] = d.out_1[j];
+      d.out_1[j] = y;
+      delayed[j] = y;
+    }
+  }
+
+  double pass(const ToneParameters& p, double u, int j, bool ebs, double hi, double lo, double delayed) {
     stages(state.bass_lp, p.bass_freq, u);
-    double s = state.bass_lp[3] * p.bass * 0.1 + state.bass_smooth[j] * 0.9;
+    const double smoother_new = timing ? timing->smoother_new : 0.1;
+    const double smoother_old = timing ? timing->smoother_old : 0.9;
+    double s = state.bass_lp[3] * p.bass * smoother_new + state.bass_smooth[j] * smoother_old;
     if (s > 15.0) s = 15.0;
     state.bass_smooth[j] = s;
     double b = s / 15.0;
     if (b < lo) b = lo;
     if (b > hi) b = hi;
     stages(state.treb_lp, p.treb_freq, u);
-    double t = (state.delay[0] - state.treb_lp[3]) * p.treb;
+    double t = ((timing ? delayed : state.delay[0]) - state.treb_lp[3]) * p.treb;
     if (t > 3.0) t = 3.0;
     state.delay[0] = state.delay[1];
     state.delay[1] = state.delay[2];
@@ -74,7 +102,7 @@ class ReferenceProcessor {
     if (!ebs) return b + t / 18.0;
     const double k = b / 1.6666666666666667;
     if (state.vbass_level[j] > k)
-      state.vbass_level[j] -= 0.000001;
+      state.vbass_level[j] -= timing ? timing->level_decay : 0.000001;
     else
       state.vbass_level[j] = k;
     return state.vbass_level[j] * state.vbass_osc * p.vbass_gain + b * 0.5 + t / 18.0;

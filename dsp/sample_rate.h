@@ -1,0 +1,45 @@
+// What depends on time in the processor, derived for a host's frame rate so
+// that the sound at that rate is the sound at 44100 frames per second, which
+// the processor's constants are tuned for. Derived once per instance; nothing
+// here runs per block.
+#pragma once
+#include "dsp/tone_parameters.h"
+
+// The processor's own rate: at it, every derived value is the constant itself.
+constexpr double tuned_frames_per_second = 44100.0;
+
+// The per-frame steps a block needs at a rate other than the tuned one.
+struct RateTiming {
+  double smoother_new, smoother_old;  // the bass smoother's weights
+  double level_decay;                 // the EBS level's fall per frame
+  // The treble path's delay per output (index 0 left, 1 right), each on its
+  // own input channel's history: whole frames back, then an allpass filter
+  // y = b0·x + b1·x₋₁ + b2·x₋₂ − a1·y₋₁ − a2·y₋₂ for the rest.
+  int delay_whole[2];
+  double delay_b0[2], delay_b1[2], delay_b2[2], delay_a1[2], delay_a2[2];
+};
+
+// The history the fractional delays read, per instance and channel.
+struct RateDelayState {
+  static constexpr int length = 32;  // a power of two beyond the longest delay
+  double history[2][length];
+  double out_1[2], out_2[2];  // the allpass filters' last two outputs
+  unsigned position;
+};
+
+constexpr int slider_positions = 101;  // whole percentages 0…100
+
+// Everything a rate changes, for every slider position that depends on it.
+struct SampleRateMap {
+  double rate;
+  double bass_coefficient[slider_positions];    // by Bass Freq
+  double treble_coefficient[slider_positions];  // by Treb Freq
+  RateTiming timing[slider_positions];          // by Treb Freq: the delay follows the treble corner
+};
+
+// Fills `map` for `rate` frames per second (held to 8000…192000).
+void derive_sample_rate_map(SampleRateMap& map, double rate);
+
+// set_tone_parameter at the map's rate: the corners and the EBS step take
+// their derived values; a percentage beyond 0…100 is held to the range.
+void set_tone_parameter_at_rate(ToneParameters& parameters, const SampleRateMap& map, int number, int percent);
