@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/dsp_host/host_commands.h"
-#include "tools/dsp_host/wav_file.h"
+#include "tools/dsp_host/player/host_commands.h"
+#include "tools/dsp_host/player/wav_file.h"
+#include "tools/dsp_host/validator/validate_command.h"
 
 namespace {
 
