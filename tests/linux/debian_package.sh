@@ -3,7 +3,8 @@
 #   - CPack makes one tesmar-dsp_VERSION_ARCH.deb with VERSION's version, a
 #     description, the bundle in /usr/lib/lv2/, the LADSPA library in
 #     /usr/lib/ladspa/ and the license as its copyright file, nothing else;
-#   - lintian finds no error in it;
+#   - lintian finds no error in it, and apt (simulating) would install it
+#     with what the machine's sources have, as the README's command does;
 #   - unpacked into a scratch folder, lv2info finds the bundle there, and
 #     ffmpeg's lv2 and ladspa filters give tesmar-render's float path with it.
 # Usage: debian_package.sh BUILD_DIR   (the native tree)
@@ -40,6 +41,9 @@ check "it holds the bundle, the LADSPA library, the copyright and the changelog"
 lintian "$deb" >"$work/lintian.out" 2>&1
 sed 's/^/lintian: /' "$work/lintian.out"
 check "lintian finds no error" bash -c '! grep -q "^E:" "$1"' _ "$work/lintian.out"
+apt-get install -s "$deb" >"$work/apt.out" 2>&1
+grep -q "^Inst tesmar-dsp ($version " "$work/apt.out" || tail -n 5 "$work/apt.out"
+check "apt would install it" grep -q "^Inst tesmar-dsp ($version " "$work/apt.out"
 
 # --- the unpacked files in real hosts ----------------------------------------------
 root=$work/root
