@@ -114,13 +114,20 @@ run_filter_chain() {  # DROP_IN IN OUT
     [ $ready = 1 ] && pw-link "effect_output.tesmar:output_$channel" "tesmar.test.record:input_$channel" || ready=0
   done
 
+  # The player runs from its first link on: its file opens with silence, so
+  # that both channels are linked before the clip starts.
   pw-play --target 0 -P "{ node.name = tesmar.test.play $own_ports }" "$2" >"$work/pw-play.log" 2>&1 &
   local player=$!
   started+=($player)
   [ $ready = 1 ] && wait_until 10 has_ports -o tesmar.test.play || ready=0
+  local linking=$SECONDS
   for channel in FL FR; do
     [ $ready = 1 ] && pw-link "tesmar.test.play:output_$channel" "effect_input.tesmar:playback_$channel" || ready=0
   done
+  if [ $((SECONDS - linking)) -ge $lead_in_seconds ]; then
+    fail "linking the player took more than the file's ${lead_in_seconds} s of silence"
+    ready=0
+  fi
 
   # pw-play ends once the graph has taken its last buffer; the filter's
   # output of it reaches the recorder in the same cycle.
@@ -149,11 +156,13 @@ matches_plugin() {  # RECORDING NAME [-c SYMBOL VALUE]...
   $samples starts_with "$recording" "$work/$name-reference.wav" --tolerance $tolerance
 }
 
-# A short clip at the graph's rate, in float samples; pw-play drops the last
-# partial quantum, so silence follows it. Only the clip itself is compared.
+# A short clip at the graph's rate, in float samples, with silence before it
+# (see above) and after it (pw-play drops the last partial quantum). Only the
+# clip itself and what comes before it are compared.
+lead_in_seconds=2
 "$clip" "$work/clip16.wav" --frames $((rate / 2)) --rate $rate
 sox "$work/clip16.wav" -e floating-point -b 32 "$work/clip.wav"
-sox "$work/clip.wav" "$work/played.wav" pad 0 0.2
+sox "$work/clip.wav" "$work/played.wav" pad $lead_in_seconds 0.2
 
 if run_filter_chain "$snippet" "$work/played.wav" "$work/defaults.wav"; then
   check "PipeWire's filter-chain with the README's snippet gives the plug-in's sound at 48 kHz" \
