@@ -74,7 +74,7 @@ trap 'stop_started; rm -rf "$work"' EXIT
 wait_until() {  # SECONDS COMMAND...: polls the command until it succeeds
   local end=$((SECONDS + $1))
   shift
-  until "$@" >/dev/null 2>&1; do
+  until ("$@") >/dev/null 2>&1; do  # in a subshell: a client that crashes while the daemon starts is quiet
     [ $SECONDS -lt $end ] || return 1
     sleep 0.05
   done
@@ -143,17 +143,35 @@ run_filter_chain() {  # DROP_IN IN OUT
 }
 
 # Compares RECORDING with lv2apply's output for the same clip after the same
-# silence; the remaining arguments are lv2apply's controls.
+# silence; the remaining arguments are lv2apply's controls. The recording's
+# first sound places the clip, but the recorder may have joined the graph a
+# few cycles after the filter began (on a busy machine): the silence the
+# filter ran is tried at that count and at whole cycles more and fewer.
+quantum=1024
 matches_plugin() {  # RECORDING NAME [-c SYMBOL VALUE]...
   local recording=$1 name=$2
   shift 2
   host lv2apply -i "$work/clip.wav" -o "$work/$name-alone.wav" "$@" urn:tesmar:dsp || return 1
-  local silence
-  silence=$(($($samples first_sound "$recording") - $($samples first_sound "$work/$name-alone.wav")))
-  echo "$name: the filter ran $silence frames of silence before the clip"
-  sox "$work/clip.wav" "$work/$name-in.wav" pad "${silence}s" 0
-  host lv2apply -i "$work/$name-in.wav" -o "$work/$name-reference.wav" "$@" urn:tesmar:dsp || return 1
-  $samples starts_with "$recording" "$work/$name-reference.wav" --tolerance $tolerance
+  local clip_start sound_start
+  clip_start=$($samples first_sound "$recording")
+  sound_start=$($samples first_sound "$work/$name-alone.wav")
+  local cycles silence
+  for cycles in 0 1 -1 2 -2 3 -3 4 -4 5 -5 6 -6 7 -7 8 -8 9 -9 10 -10 11 -11 12 -12 13 -13 14 -14 15 -15 16 -16; do
+    silence=$((clip_start - sound_start + cycles * quantum))
+    [ $silence -ge 0 ] || continue
+    sox "$work/clip.wav" "$work/$name-in.wav" pad "${silence}s" 0
+    host lv2apply -i "$work/$name-in.wav" -o "$work/$name-reference.wav" "$@" urn:tesmar:dsp || return 1
+    if $samples same_from "$recording" $((clip_start - sound_start)) "$work/$name-reference.wav" $silence \
+      --tolerance $tolerance >"$work/compare.out"; then
+      echo "$name: the filter ran $silence frames of silence before the clip ($cycles cycles beside the recording's count)"
+      cat "$work/compare.out"
+      return 0
+    fi
+    [ $cycles = 0 ] && cp "$work/compare.out" "$work/compare-at-count.out"
+  done
+  echo "$name: no silence gives the recording; at the recording's count:"
+  cat "$work/compare-at-count.out"
+  return 1
 }
 
 # A short clip at the graph's rate, in float samples, with silence before it

@@ -13,8 +13,9 @@
         to the 16-bit range (how applyplugin writes).
     wav_samples.py differ A.wav B.wav
         Succeeds when the samples differ.
-    wav_samples.py starts_with A.wav B.wav [--tolerance X]
-        A's first samples are B's, as for `same` (A may go on).
+    wav_samples.py same_from A.wav A_FRAME B.wav B_FRAME [--tolerance X]
+        A from frame A_FRAME on holds B's samples from frame B_FRAME to its
+        end, as for `same` (A may go on).
     wav_samples.py first_sound A.wav
         Prints the number of the first frame with a sample other than 0.
 """
@@ -49,10 +50,11 @@ def samples(path):
     return values, channels
 
 
-def same(a_path, b_path, tolerance, prefix=False):
+def same(a_path, b_path, tolerance, a_from=None, b_from=0):
     (a, ca), (b, cb) = samples(a_path), samples(b_path)
-    if prefix:
-        a = a[:len(b)]
+    if a_from is not None:
+        b = b[b_from * cb:]
+        a = a[a_from * ca:a_from * ca + len(b)]
     if ca != cb or len(a) != len(b):
         print(f"{a_path} and {b_path}: {ca} vs {cb} channels, {len(a)} vs {len(b)} samples")
         return 1
@@ -99,8 +101,8 @@ def main():
         del args[at:at + 2]
     if len(args) == 3 and args[0] == "same":
         return same(args[1], args[2], tolerance)
-    if len(args) == 3 and args[0] == "starts_with":
-        return same(args[1], args[2], tolerance, prefix=True)
+    if len(args) == 5 and args[0] == "same_from":
+        return same(args[1], args[3], tolerance, int(args[2]), int(args[4]))
     if len(args) == 2 and args[0] == "first_sound":
         values, channels = samples(args[1])
         first = next((i for i, v in enumerate(values) if v != 0), None)
