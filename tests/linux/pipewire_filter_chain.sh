@@ -144,9 +144,10 @@ run_filter_chain() {  # DROP_IN IN OUT
 
 # Compares RECORDING with lv2apply's output for the same clip after the same
 # silence; the remaining arguments are lv2apply's controls. The recording's
-# first sound places the clip, but the recorder may have joined the graph a
-# few cycles after the filter began (on a busy machine): the silence the
-# filter ran is tried at that count and at whole cycles more and fewer.
+# first sound places the clip, but the recorder may join the graph some cycles
+# after the filter began (seen up to 6 on a busy machine), never before it:
+# the silence the filter ran is tried at the recording's count and at up to
+# 32 whole cycles more.
 quantum=1024
 matches_plugin() {  # RECORDING NAME [-c SYMBOL VALUE]...
   local recording=$1 name=$2
@@ -156,9 +157,8 @@ matches_plugin() {  # RECORDING NAME [-c SYMBOL VALUE]...
   clip_start=$($samples first_sound "$recording")
   sound_start=$($samples first_sound "$work/$name-alone.wav")
   local cycles silence
-  for cycles in 0 1 -1 2 -2 3 -3 4 -4 5 -5 6 -6 7 -7 8 -8 9 -9 10 -10 11 -11 12 -12 13 -13 14 -14 15 -15 16 -16; do
+  for cycles in $(seq 0 32); do
     silence=$((clip_start - sound_start + cycles * quantum))
-    [ $silence -ge 0 ] || continue
     sox "$work/clip.wav" "$work/$name-in.wav" pad "${silence}s" 0
     host lv2apply -i "$work/$name-in.wav" -o "$work/$name-reference.wav" "$@" urn:tesmar:dsp || return 1
     if $samples same_from "$recording" $((clip_start - sound_start)) "$work/$name-reference.wav" $silence \
