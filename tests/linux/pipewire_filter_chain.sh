@@ -8,9 +8,10 @@
 #     set in the snippet, the recording is the plug-in's own output: lv2apply
 #     running the bundle directly on the same 48 kHz file (so the plug-in is
 #     instantiated at 48 kHz, as in PipeWire) with the same controls.
-# The filter runs on silence from the moment its output is linked, which moves
-# the EBS oscillator's phase: the reference gets the same silence before the
-# clip, as long as the recording's first sound says.
+# The test sets the filter's port formats as a session manager would, so the
+# snippet needs no headless-only property. The filter runs on silence from the
+# moment its output is linked, which moves the EBS oscillator's phase: the
+# reference gets the same silence before the clip (see matches_plugin).
 # Usage: pipewire_filter_chain.sh BUILD_DIR   (the native tree)
 source "$(dirname "$0")/common.sh" "$1"
 rate=48000
