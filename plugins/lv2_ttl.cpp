@@ -1,6 +1,8 @@
-// tesmar-lv2-ttl BUNDLE_DIR BINARY: writes the LV2 bundle's manifest.ttl and
-// tesmar.ttl from the plug-in's port table and the sliders' settings, so the
-// ports that hosts read are the ones the plug-in has.
+// tesmar-lv2-ttl BUNDLE_DIR BINARY MINOR MICRO: writes the LV2 bundle's
+// manifest.ttl and tesmar.ttl from the plug-in's port table and the sliders'
+// settings, so the ports that hosts read are the ones the plug-in has, and
+// the release's minor and micro version, so hosts that cache plug-ins see an
+// update.
 #include <cstdio>
 #include <string>
 
@@ -45,8 +47,8 @@ bool write(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: tesmar-lv2-ttl BUNDLE_DIR BINARY\n");
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: tesmar-lv2-ttl BUNDLE_DIR BINARY MINOR MICRO\n");
     return 2;
   }
   const std::string dir = argv[1], uri = std::string("<") + lv2_uri + ">";
@@ -65,7 +67,8 @@ int main(int argc, char** argv) {
 
   const std::string plugin =
       std::string(prefixes) + uri + "\n  a lv2:Plugin, lv2:EQPlugin, doap:Project ;\n  doap:name \"" + name +
-      "\" ;\n  doap:license \"" + license + "\" ;\n  doap:maintainer [ a <http://xmlns.com/foaf/0.1/Person> ; "
+      "\" ;\n  doap:license <https://spdx.org/licenses/" + license + "> ;\n  lv2:minorVersion " + argv[3] +
+      " ;\n  lv2:microVersion " + argv[4] + " ;\n  doap:maintainer [ a <http://xmlns.com/foaf/0.1/Person> ; "
       "<http://xmlns.com/foaf/0.1/name> \"" + maker + "\" ] ;\n"
       "  rdfs:comment \"Bass and treble tone control with a pre-amp and an enhanced-bass stage (EBS). "
       "Sliders in percent as in the plug-in's window; the filters assume 44100 frames per second.\" ;\n"

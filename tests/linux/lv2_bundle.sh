@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The LV2 bundle in real hosts:
 #   - lv2_validate finds no error; lv2info lists the ports with their ranges,
-#     defaults and properties;
+#     defaults and properties; the description states VERSION's minor and
+#     micro version, the license as a URI and percent units on the sliders;
 #   - lv2apply and ffmpeg's lv2 filter give exactly tesmar-render's float path
 #     on the same input, with the default controls and with others, and that
 #     output x 32768 truncates to the 16-bit path's samples (save where the
@@ -34,6 +35,16 @@ grep -q "Default: *1.000000" <<<"$block" && grep -q "lv2core#toggled" <<<"$block
 [ "$(grep -c "lv2core#AudioPort" <<<"$info")" = 4 ] || ports_ok=0
 check "lv2info lists 4 audio ports, the sliders in percent with the settings' defaults and the EBS switch" \
   [ $ports_ok = 1 ]
+
+triples=$(sordi "$bundle/tesmar.ttl")
+IFS=. read -r _ minor micro < <(tr -d '[:space:]' <"$here/../../VERSION")
+statement() { grep -c "^$1 <http://lv2plug.in/ns/$2> $3 \.$" <<<"$triples"; }
+check "the plug-in states VERSION's minor and micro version and its license as a URI" bash -c '[ "$*" = "1 1 1" ]' _ \
+  "$(statement "<$uri>" lv2core#minorVersion "\"${minor:-0}\"^^<http://www.w3.org/2001/XMLSchema#integer>")" \
+  "$(statement "<$uri>" lv2core#microVersion "\"${micro:-0}\"^^<http://www.w3.org/2001/XMLSchema#integer>")" \
+  "$(grep -c "^<$uri> <http://usefulinc.com/ns/doap#license> <https://spdx.org/licenses/MIT> \.$" <<<"$triples")"
+check "the seven sliders are in percent (LV2 units)" \
+  [ "$(statement "_:[a-z0-9]*" extensions/units#unit "<http://lv2plug.in/ns/extensions/units#pc>")" = 7 ]
 
 # --- the same sound as tesmar-render -------------------------------------------------
 "$clip" "$work/in.wav" --frames 66150

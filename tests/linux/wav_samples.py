@@ -13,6 +13,11 @@
         to the 16-bit range (how applyplugin writes).
     wav_samples.py differ A.wav B.wav
         Succeeds when the samples differ.
+    wav_samples.py same_from A.wav A_FRAME B.wav B_FRAME [--tolerance X]
+        A from frame A_FRAME on holds B's samples from frame B_FRAME to its
+        end, as for `same` (A may go on).
+    wav_samples.py first_sound A.wav
+        Prints the number of the first frame with a sample other than 0.
 """
 import math
 import struct
@@ -45,8 +50,11 @@ def samples(path):
     return values, channels
 
 
-def same(a_path, b_path, tolerance):
+def same(a_path, b_path, tolerance, a_from=None, b_from=0):
     (a, ca), (b, cb) = samples(a_path), samples(b_path)
+    if a_from is not None:
+        b = b[b_from * cb:]
+        a = a[a_from * ca:a_from * ca + len(b)]
     if ca != cb or len(a) != len(b):
         print(f"{a_path} and {b_path}: {ca} vs {cb} channels, {len(a)} vs {len(b)} samples")
         return 1
@@ -93,6 +101,15 @@ def main():
         del args[at:at + 2]
     if len(args) == 3 and args[0] == "same":
         return same(args[1], args[2], tolerance)
+    if len(args) == 5 and args[0] == "same_from":
+        return same(args[1], args[3], tolerance, int(args[2]), int(args[4]))
+    if len(args) == 2 and args[0] == "first_sound":
+        values, channels = samples(args[1])
+        first = next((i for i, v in enumerate(values) if v != 0), None)
+        if first is None:
+            sys.exit(f"wav_samples: {args[1]} is silent")
+        print(first // channels)
+        return 0
     if len(args) == 3 and args[0] == "truncates":
         return truncates(args[1], args[2])
     if len(args) == 3 and args[0] == "floors":
