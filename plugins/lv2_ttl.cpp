@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
       " ;\n  lv2:microVersion " + argv[4] + " ;\n  doap:maintainer [ a <http://xmlns.com/foaf/0.1/Person> ; "
       "<http://xmlns.com/foaf/0.1/name> \"" + maker + "\" ] ;\n"
       "  rdfs:comment \"Bass and treble tone control with a pre-amp and an enhanced-bass stage (EBS). "
-      "Sliders in percent as in the plug-in's window; the filters assume 44100 frames per second.\" ;\n"
+      "Sliders in percent as in the plug-in's window; at any sample rate the sound is the one they give at 44100 frames per second.\" ;\n"
       "  lv2:optionalFeature lv2:hardRTCapable ;\n  lv2:port " + ports + " .\n";
   return write(dir + "/manifest.ttl", manifest) && write(dir + "/tesmar.ttl", plugin) ? 0 : 1;
 }

@@ -21,7 +21,11 @@ constexpr const char* lv2_uri = "urn:tesmar:dsp";
 constexpr unsigned long ladspa_id = 0xE5A701;
 constexpr const char* ladspa_label = "tesmar";
 
-// Ports in the order the hosts number them: the audio, the seven sliders by
+// The window's sliders, one per parameter, and its EBS switch.
+constexpr unsigned slider_count = tone_parameter_count;
+constexpr unsigned control_count = slider_count + 1;
+
+// Ports in the order the hosts number them: the audio, the sliders by
 // parameter number, then the EBS switch.
 enum Port : unsigned {
   in_left,
@@ -29,7 +33,7 @@ enum Port : unsigned {
   out_left,
   out_right,
   first_slider,
-  ebs_switch = first_slider + 7,
+  ebs_switch = first_slider + slider_count,
   port_count
 };
 
@@ -72,7 +76,7 @@ class Instance {
   explicit Instance(double rate) : tuned_rate_(rate == tuned_frames_per_second) {
     if (!tuned_rate_) derive_sample_rate_map(rate_map_, rate);
     const ToneSettings defaults = default_tone_settings();
-    for (int k = 0; k < 7; ++k) set_slider(k, defaults.percent[k]);
+    for (unsigned k = 0; k < slider_count; ++k) set_slider(k, defaults.percent[k]);
     parameters_.vbass_enable.store(defaults.vbass_enable, std::memory_order_relaxed);
   }
 
@@ -92,23 +96,26 @@ class Instance {
   // Controls take effect from this block on. Nothing here allocates, locks
   // or calls the system.
   void run(unsigned frames) {
-    for (int k = 0; k < 7; ++k) {
+    for (unsigned k = 0; k < slider_count; ++k) {
       if (!control_[k]) continue;
       const int percent = percent_of(*control_[k]);
       if (percent != applied_[k]) set_slider(k, percent);
     }
-    if (control_[7]) parameters_.vbass_enable.store(switch_of(*control_[7]), std::memory_order_relaxed);
+    if (const float* ebs = control_[slider_count])
+      parameters_.vbass_enable.store(switch_of(*ebs), std::memory_order_relaxed);
     if (tuned_rate_) {
       process_float(parameters_, state_, audio_[in_left], audio_[in_right], audio_[out_left],
                     audio_[out_right], static_cast<int>(frames));
     } else {
-      process_float_at_rate(parameters_, rate_map_.timing[applied_[2]], state_, delay_state_, audio_[in_left],
-                            audio_[in_right], audio_[out_left], audio_[out_right], static_cast<int>(frames));
+      // The treble delay's timing follows the treble corner, slider 3.
+      const RateTiming& timing = rate_map_.timing[applied_[3 - 1]];
+      process_float_at_rate(parameters_, timing, state_, delay_state_, audio_[in_left], audio_[in_right],
+                            audio_[out_left], audio_[out_right], static_cast<int>(frames));
     }
   }
 
  private:
-  void set_slider(int k, int percent) {
+  void set_slider(unsigned k, int percent) {
     if (tuned_rate_)
       set_tone_parameter(parameters_, k + 1, percent);
     else
@@ -122,8 +129,8 @@ class Instance {
   ProcessorState state_{};
   RateDelayState delay_state_{};
   float* audio_[4] = {};
-  const float* control_[8] = {};
-  int applied_[7] = {};
+  const float* control_[control_count] = {};
+  int applied_[slider_count] = {};
 };
 
 }  // namespace stereo_plugin

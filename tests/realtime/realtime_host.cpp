@@ -29,7 +29,7 @@ struct Random {
 struct Ports {
   std::vector<float> audio[4] = {std::vector<float>(max_frames), std::vector<float>(max_frames),
                                  std::vector<float>(max_frames), std::vector<float>(max_frames)};
-  float control[8] = {};
+  float control[stereo_plugin::control_count] = {};
 };
 
 float control_value(Random& random) {
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     for (unsigned port = 0; port < 4; ++port) connect_port(instances[n], port, ports[n].audio[port].data());
-    for (unsigned k = 0; k < 8; ++k) connect_port(instances[n], stereo_plugin::first_slider + k, &ports[n].control[k]);
+    for (unsigned k = 0; k < stereo_plugin::control_count; ++k) connect_port(instances[n], stereo_plugin::first_slider + k, &ports[n].control[k]);
     activate(instances[n]);
   }
 

@@ -32,7 +32,7 @@ TEST_P(ControlEdges, SlidersTakeTheNearestWholePercentWithinTheirRange) {
       {nan, 0},       {-inf, 0},   {-3, 0},     {-0.4f, 0},  {0.4f, 0},    {59.5f, 60}, {60.49f, 60},
       {60.5f, 61},    {99.6f, 100}, {100.4f, 100}, {150, 100}, {1e30f, 100}, {inf, 100},
   };
-  for (unsigned k = 0; k < 7; ++k) {
+  for (unsigned k = 0; k < stereo_plugin::slider_count; ++k) {
     // A whole percent changes every slider's sound, so equal output below means the same value.
     EXPECT_NE(sound_after(GetParam(), k, 40, 60), sound_after(GetParam(), k, 40, 61)) << slider_settings[k].key;
     for (const Case& c : cases) {
@@ -43,11 +43,12 @@ TEST_P(ControlEdges, SlidersTakeTheNearestWholePercentWithinTheirRange) {
 }
 
 TEST_P(ControlEdges, TheEbsSwitchIsOnAboveZero) {
+  const unsigned ebs = stereo_plugin::slider_count;
   const Case cases[] = {{nan, 0}, {-inf, 0}, {-1, 0}, {-0.0f, 0}, {1e-30f, 1}, {0.25f, 1}, {0.5f, 1}, {7, 1}, {inf, 1}};
-  EXPECT_NE(sound_after(GetParam(), 7, 1, 0), sound_after(GetParam(), 7, 1, 1));
+  EXPECT_NE(sound_after(GetParam(), ebs, 1, 0), sound_after(GetParam(), ebs, 1, 1));
   for (const Case& c : cases) {
     const float before = 1 - c.becomes;
-    EXPECT_EQ(sound_after(GetParam(), 7, before, c.value), sound_after(GetParam(), 7, before, c.becomes))
+    EXPECT_EQ(sound_after(GetParam(), ebs, before, c.value), sound_after(GetParam(), ebs, before, c.becomes))
         << "EBS = " << c.value << " should act as " << c.becomes;
   }
 }

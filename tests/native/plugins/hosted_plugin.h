@@ -37,11 +37,12 @@ class HostedPlugin {
   static constexpr int max_frames = 8192;
 
   HostedPlugin(PluginKind kind, double rate) : instance_(instantiate(built_plugin(kind), rate)) {
-    for (unsigned k = 0; k < 7; ++k) control[k] = static_cast<float>(slider_settings[k].default_percent);
-    control[7] = static_cast<float>(default_vbass_enable);
+    for (unsigned k = 0; k < stereo_plugin::slider_count; ++k)
+      control[k] = static_cast<float>(slider_settings[k].default_percent);
+    control[stereo_plugin::slider_count] = static_cast<float>(default_vbass_enable);
     for (unsigned port = 0; port < stereo_plugin::first_slider; ++port)
       connect_port(instance_, port, audio_[port].data());
-    for (unsigned k = 0; k < 8; ++k) connect_port(instance_, stereo_plugin::first_slider + k, &control[k]);
+    for (unsigned k = 0; k < stereo_plugin::control_count; ++k) connect_port(instance_, stereo_plugin::first_slider + k, &control[k]);
     activate(instance_);
   }
   ~HostedPlugin() {
@@ -72,7 +73,7 @@ class HostedPlugin {
     activate(instance_);
   }
 
-  float control[8];  // the sliders in parameter order, then the EBS switch
+  float control[stereo_plugin::control_count];  // the sliders in parameter order, then the EBS switch
 
  private:
   PluginInstance instance_;

@@ -7,14 +7,14 @@ namespace {
 constexpr int block_frames = 4096;
 
 void set_controls(HostedPlugin& host, const float* values) {
-  for (int k = 0; k < 8; ++k) host.control[k] = values[k];
+  for (unsigned k = 0; k < stereo_plugin::control_count; ++k) host.control[k] = values[k];
 }
 
 class Reactivation : public BuiltPluginTest {};
 
 TEST_P(Reactivation, StartsAgainAsANewInstance) {
-  const float defaults_with_ebs[8] = {83, 25, 0, 47, 70, 17, 47, 1};
-  const float others[8] = {40, 90, 60, 80, 55, 60, 80, 1};
+  const float defaults_with_ebs[stereo_plugin::control_count] = {83, 25, 0, 47, 70, 17, 47, 1};
+  const float others[stereo_plugin::control_count] = {40, 90, 60, 80, 55, 60, 80, 1};
   for (const auto& controls : {defaults_with_ebs, others}) {
     HostedPlugin used(GetParam(), 48000);
     set_controls(used, controls);

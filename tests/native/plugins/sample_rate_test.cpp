@@ -14,7 +14,7 @@
 
 #include "dsp/sample_processor.h"
 #include "dsp/sample_rate.h"
-#include "ladspa_loader.h"
+#include "tests/native/plugins/rate_instance.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ double level_db(const std::vector<float>& out, size_t first, size_t count, doubl
 // (EBS off). `scale` multiplies every sine's frequency: 44100 ÷ 48000 at
 // 44100 is what an instance that ignored a 48 kHz rate would give.
 std::vector<std::vector<double>> response(unsigned long rate, int bass_freq, int treb_freq, double scale = 1.0) {
-  int settings[8];
+  int settings[stereo_plugin::control_count];
   default_controls(settings, 0);
   settings[0] = bass_freq;
   settings[2] = treb_freq;
@@ -120,7 +120,7 @@ struct Corners {
 };
 constexpr Corners corner_settings[] = {{"defaults", 83, 0}, {"both corners 0 %", 0, 0}, {"both corners 100 %", 100, 100}};
 
-TEST(SampleRate, LibraryLoads) { ASSERT_NE(tesmar_ladspa(), nullptr) << dlerror(); }
+TEST(SampleRate, LibraryLoads) { ASSERT_NE(tesmar_ladspa(), nullptr) << built_plugin(PluginKind::ladspa).error; }
 
 // The response at each rate lies within its bound of the 44.1 kHz one at every
 // third octave from 20 Hz to 16 kHz, for each way of feeding the inputs.
@@ -159,7 +159,7 @@ TEST(SampleRate, MeasurementSeesAnIgnoredRate) {
 // The frequency of the EBS tone on a steady input, from the first and last
 // rising zero crossings after the start.
 double ebs_tone_frequency(unsigned long rate, int ebs_freq) {
-  int settings[8];
+  int settings[stereo_plugin::control_count];
   default_controls(settings, 1);
   settings[5] = ebs_freq;
   const size_t frames = 3 * rate;
@@ -200,7 +200,7 @@ TEST(SampleRate, EbsToneSoundsAtTheSlidersFrequency) {
 // The EBS level's fall per second after a bass note stops: the slope of the
 // tone's peaks, one per period, over two seconds of silence.
 double ebs_fall_per_second(unsigned long rate) {
-  int settings[8];
+  int settings[stereo_plugin::control_count];
   default_controls(settings, 1);
   settings[1] = 100;  // bass gain: a high level, so a long fall
   settings[4] = 5;    // pre-amp: the tone stays below full scale
@@ -262,7 +262,7 @@ TEST(SampleRate, TunedRateIsTheProcessorsOwnSound) {
   std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
   std::uniform_int_distribution<int> percent(0, 100);
   const size_t frames = 4 * LadspaInstance::block_frames;
-  int settings[8];
+  int settings[stereo_plugin::control_count];
   default_controls(settings, 1);
   LadspaInstance instance(44100, settings);
   ToneParameters parameters{};

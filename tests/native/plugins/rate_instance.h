@@ -1,6 +1,6 @@
-// The built LADSPA library, loaded as a host loads it, and its instances.
+// Instances of the built LADSPA library at a rate of the test's choice, run over
+// whole signals in host-sized blocks.
 #pragma once
-#include <dlfcn.h>
 #include <ladspa.h>
 #include <gtest/gtest.h>
 
@@ -8,28 +8,21 @@
 #include <vector>
 
 #include "plugins/stereo_plugin.h"
+#include "tests/native/plugins/hosted_plugin.h"
 
-// The library in this build tree.
-inline const LADSPA_Descriptor* tesmar_ladspa() {
-  static const LADSPA_Descriptor* descriptor = [] {
-    void* library = dlopen(TESMAR_LADSPA_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!library) return static_cast<const LADSPA_Descriptor*>(nullptr);
-    auto entry = reinterpret_cast<LADSPA_Descriptor_Function>(dlsym(library, "ladspa_descriptor"));
-    return entry ? entry(0) : nullptr;
-  }();
-  return descriptor;
-}
+// The library in this build tree, loaded as the other plug-in tests load it.
+inline const LADSPA_Descriptor* tesmar_ladspa() { return built_plugin(PluginKind::ladspa).ladspa; }
 
 // One instance at a rate with its eight controls, run in host-sized blocks.
 class LadspaInstance {
  public:
   static constexpr int block_frames = 512;
-  float controls[8];
+  float controls[stereo_plugin::control_count];
 
-  LadspaInstance(unsigned long rate, const int (&settings)[8]) : descriptor_(tesmar_ladspa()) {
+  LadspaInstance(unsigned long rate, const int (&settings)[stereo_plugin::control_count]) : descriptor_(tesmar_ladspa()) {
     std::copy(std::begin(settings), std::end(settings), controls);
     handle_ = descriptor_->instantiate(descriptor_, rate);
-    for (unsigned k = 0; k < 8; ++k) descriptor_->connect_port(handle_, stereo_plugin::first_slider + k, &controls[k]);
+    for (unsigned k = 0; k < stereo_plugin::control_count; ++k) descriptor_->connect_port(handle_, stereo_plugin::first_slider + k, &controls[k]);
     descriptor_->activate(handle_);
   }
   ~LadspaInstance() { descriptor_->cleanup(handle_); }
@@ -61,8 +54,8 @@ class LadspaInstance {
 };
 
 // The window's defaults in control order, EBS as given.
-inline void default_controls(int (&settings)[8], int ebs) {
+inline void default_controls(int (&settings)[stereo_plugin::control_count], int ebs) {
   const ToneSettings defaults = default_tone_settings();
   std::copy(std::begin(defaults.percent), std::end(defaults.percent), settings);
-  settings[7] = ebs;
+  settings[stereo_plugin::slider_count] = ebs;
 }
