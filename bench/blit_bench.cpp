@@ -111,9 +111,11 @@ void BM_WindowPaint(benchmark::State& state) {
     pixels = 0;
     for (size_t i = 0; i < drawn.size(); ++i) {
       for (int k = 0; k < images[i].count; ++k) {
+        // The background fills the window, as the window draws it; the
+        // controls lie inside it, each drawn whole.
+        const int x = i == 0 ? 0 : 40 + 17 * k, y = i == 0 ? 0 : 30 + 20 * static_cast<int>(i);
         const BlitRect all = {0, 0, images[i].width, images[i].height};
-        blit(&back_buffer, drawn[i].get(), 40 + 17 * k, 30 + 20 * static_cast<int>(i), &all, 1.0f,
-             blit_copy_by_alpha);
+        blit(&back_buffer, drawn[i].get(), x, y, &all, 1.0f, blit_copy_by_alpha);
         pixels += images[i].width * images[i].height;
       }
     }
