@@ -22,10 +22,13 @@ constexpr uint32_t padding_word = 0x5EA1ED00;
 
 class FuzzBitmap : public LICE_IBitmap {
  public:
-  explicit FuzzBitmap(FuzzedDataProvider& in) {
-    width_ = in.ConsumeIntegralInRange(-2, 40);
+  // Sometimes as wide as `other_width` with rows packed alike: a whole image
+  // onto a surface of its own width, whose rows follow one another in both.
+  FuzzBitmap(FuzzedDataProvider& in, int other_width) {
+    const bool as_wide = other_width > 0 && in.ConsumeIntegralInRange(0, 3) == 0;
+    width_ = as_wide ? other_width : in.ConsumeIntegralInRange(-2, 40);
     height_ = in.ConsumeIntegralInRange(-2, 40);
-    stride_ = (width_ > 0 ? width_ : 0) + in.ConsumeIntegralInRange(0, 3);
+    stride_ = (width_ > 0 ? width_ : 0) + (as_wide ? 0 : in.ConsumeIntegralInRange(0, 3));
     bottom_up_ = in.ConsumeBool();
     // Skin images are opaque throughout: make most pixels of some surfaces so,
     // so that whole opaque rows with a stray other pixel come up often.
@@ -92,9 +95,10 @@ class FuzzBitmap : public LICE_IBitmap {
 
 int coordinate(FuzzedDataProvider& in) {
   static const int extremes[] = {INT_MIN, INT_MIN + 1, -1000000000, 1000000000, INT_MAX - 1, INT_MAX};
-  switch (in.ConsumeIntegralInRange(0, 3)) {
+  switch (in.ConsumeIntegralInRange(0, 5)) {
     case 0: return extremes[in.ConsumeIntegralInRange<size_t>(0, 5)];
     case 1: return in.ConsumeIntegral<int>();
+    case 2: return 0;  // the window draws its background and panel at the origin
     default: return in.ConsumeIntegralInRange(-48, 48);
   }
 }
@@ -150,9 +154,9 @@ bool matches_formula(FuzzBitmap& dest, FuzzBitmap& src, const FuzzBitmap& before
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  FuzzBitmap dest(in);
+  FuzzBitmap dest(in, 0);
   bool onto_itself = in.ConsumeIntegralInRange(0, 7) == 0;
-  FuzzBitmap other(in);
+  FuzzBitmap other(in, dest.stride() == dest.width_in_storage() ? dest.width_in_storage() : 0);
   FuzzBitmap& src = onto_itself ? dest : other;
   const FuzzBitmap before = dest;
   int x = coordinate(in), y = coordinate(in);

@@ -63,6 +63,12 @@ TEST(OpaqueImage, DecodedOpaqueImageCopiesAsTheFormulaSays) {
     expect_copy_follows_formula(*image, 0, 0, {0, 0, w, 5}, false, random, "whole");
     expect_copy_follows_formula(*image, 3, 2, {0, 0, w, 5}, true, random, "moved, bottom-up destination");
     expect_copy_follows_formula(*image, 1, 1, {w / 3, 1, w - w / 3, 4}, false, random, "part");
+    // Onto a surface of its own width: the rows follow one another in both.
+    LICE_MemBitmap same_width(w, 7);
+    for (int i = 0; i < w * 7; ++i) same_width.pixels()[i] = uint32_t(random());
+    blit(&same_width, image.get(), 0, 2, nullptr, 1.0f, blit_copy_by_alpha);
+    const uint32_t* source = image->opaque_pixels();
+    for (int i = 0; i < w * 5; ++i) ASSERT_EQ(same_width.pixels()[2 * w + i], source[i]) << "same width, " << i;
     EXPECT_NE(image->opaque_pixels(), nullptr) << "being copied from leaves the mark";
   }
 }
