@@ -12,9 +12,11 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # The project's own flags for the native tree (CMakeLists.txt).
+# The benchmark decodes the skin's images from this tree's files.
 build() {
   g++ -std=c++17 -O2 -ffp-contract=off -I"$1" "$1/surfaces/blit.cpp" "$1/surfaces/lice_mem_bitmap.cpp" \
-    "$root/bench/blit_bench.cpp" -lbenchmark -lpthread -o "$2"
+    "$1/surfaces/png_decode.cpp" "$root/bench/blit_bench.cpp" -DTESMAR_SKIN_DIR="\"$root/resources\"" \
+    -lbenchmark -lpng -lz -lpthread -o "$2"
 }
 mkdir -p "$tmp/before"
 git -C "$root" archive "$rev" surfaces | tar -x -C "$tmp/before"
@@ -27,7 +29,7 @@ for round in $(seq "$rounds"); do
   done
 done >"$tmp/runs"
 
-printf "%-40s %14s %8s %14s %8s\n" "case (opacity 1.0, mode 0x10000)" "before Mpx/s" "ratio" "after Mpx/s" "ratio"
+printf "%-50s %14s %8s %14s %8s\n" "case (opacity 1.0, mode 0x10000)" "before Mpx/s" "ratio" "after Mpx/s" "ratio"
 # Lines: WHICH ROUND NAME MPIXEL_PER_S. Each blit case's ratio to memcpy of the
 # same size in the same run, then the medians over the rounds.
 awk '
@@ -49,7 +51,7 @@ awk '
           r[which] = r[which] " " speed[which, k, name] / speed[which, k, memcpy]
         }
       }
-      printf "%-40s %14.0f %8.3f %14.0f %8.3f\n", name, median(s["before"]), median(r["before"]),
+      printf "%-50s %14.0f %8.3f %14.0f %8.3f\n", name, median(s["before"]), median(r["before"]),
         median(s["after"]), median(r["after"])
     }
   }' "$tmp/runs" | sort

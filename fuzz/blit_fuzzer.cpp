@@ -3,7 +3,8 @@
 // storage is exactly as large as its rows need, so the address sanitizer sees
 // any access outside it; the padding between rows must never change. A copy
 // by source alpha at opacity 1.0 between two surfaces (what the window draws)
-// must give, pixel for pixel, the plain formula's result.
+// must give, pixel for pixel, the plain formula's result, whether or not the
+// source is marked as known opaque (as a decoded skin image is).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -21,14 +22,19 @@ constexpr uint32_t padding_word = 0x5EA1ED00;
 
 class FuzzBitmap : public LICE_IBitmap {
  public:
-  explicit FuzzBitmap(FuzzedDataProvider& in) {
-    width_ = in.ConsumeIntegralInRange(-2, 40);
+  // Sometimes as wide as `other_width` with rows packed alike: a whole image
+  // onto a surface of its own width, whose rows follow one another in both.
+  FuzzBitmap(FuzzedDataProvider& in, int other_width) {
+    const bool as_wide = other_width > 0 && in.ConsumeIntegralInRange(0, 3) == 0;
+    width_ = as_wide ? other_width : in.ConsumeIntegralInRange(-2, 40);
     height_ = in.ConsumeIntegralInRange(-2, 40);
-    stride_ = (width_ > 0 ? width_ : 0) + in.ConsumeIntegralInRange(0, 3);
+    stride_ = (width_ > 0 ? width_ : 0) + (as_wide ? 0 : in.ConsumeIntegralInRange(0, 3));
     bottom_up_ = in.ConsumeBool();
     // Skin images are opaque throughout: make most pixels of some surfaces so,
     // so that whole opaque rows with a stray other pixel come up often.
     const bool mostly_opaque = !in.ConsumeBool();  // also once the input has run out
+    // Some wholly opaque and marked so, as the decoder marks such an image.
+    const bool marked = mostly_opaque && in.ConsumeIntegralInRange(0, 3) == 0;
     bool has_storage = width_ > 0 && height_ > 0 && in.ConsumeIntegralInRange(0, 15) != 0;
     if (has_storage) {
       // The last row ends at the last pixel: nothing after it is ours.
@@ -36,15 +42,21 @@ class FuzzBitmap : public LICE_IBitmap {
       for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {
           uint32_t word = in.ConsumeIntegral<uint32_t>();
-          if (mostly_opaque && word >> 28 != 7) {
+          if (marked || (mostly_opaque && word >> 28 != 7)) {
             word |= 0xFF000000;  // all but one word in sixteen, and the zeros past the input's end
           }
           store_[size_t(y) * stride_ + x] = word;
         }
       }
+      known_opaque_ = marked;
     }
   }
-  uint32_t* pixels() override { return store_.empty() ? nullptr : store_.data(); }
+  // As a memory surface: handing out the writable pixels drops the mark.
+  uint32_t* pixels() override {
+    known_opaque_ = false;
+    return store_.empty() ? nullptr : store_.data();
+  }
+  const uint32_t* opaque_pixels() override { return known_opaque_ ? store_.data() : nullptr; }
   int width() override { return width_; }
   int height() override { return height_; }
   int row_stride() override { return stride_; }
@@ -54,6 +66,7 @@ class FuzzBitmap : public LICE_IBitmap {
   // Each pixel set to its own index in the storage: blitted with a plain
   // copy, these say which source pixel lands where.
   void tag_pixels() {
+    known_opaque_ = false;
     for (size_t i = 0; i < store_.size(); ++i) {
       if (int(i % stride_) < width_) {
         store_[i] = uint32_t(i);
@@ -76,14 +89,16 @@ class FuzzBitmap : public LICE_IBitmap {
  private:
   int width_, height_, stride_;
   bool bottom_up_;
+  bool known_opaque_ = false;
   std::vector<uint32_t> store_;
 };
 
 int coordinate(FuzzedDataProvider& in) {
   static const int extremes[] = {INT_MIN, INT_MIN + 1, -1000000000, 1000000000, INT_MAX - 1, INT_MAX};
-  switch (in.ConsumeIntegralInRange(0, 3)) {
+  switch (in.ConsumeIntegralInRange(0, 5)) {
     case 0: return extremes[in.ConsumeIntegralInRange<size_t>(0, 5)];
     case 1: return in.ConsumeIntegral<int>();
+    case 2: return 0;  // the window draws its background and panel at the origin
     default: return in.ConsumeIntegralInRange(-48, 48);
   }
 }
@@ -139,9 +154,9 @@ bool matches_formula(FuzzBitmap& dest, FuzzBitmap& src, const FuzzBitmap& before
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  FuzzBitmap dest(in);
+  FuzzBitmap dest(in, 0);
   bool onto_itself = in.ConsumeIntegralInRange(0, 7) == 0;
-  FuzzBitmap other(in);
+  FuzzBitmap other(in, dest.stride() == dest.width_in_storage() ? dest.width_in_storage() : 0);
   FuzzBitmap& src = onto_itself ? dest : other;
   const FuzzBitmap before = dest;
   int x = coordinate(in), y = coordinate(in);

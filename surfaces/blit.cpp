@@ -18,19 +18,21 @@ struct Span {
   const uint32_t* src;
   ptrdiff_t src_step;
   int cols, rows;
+  bool src_opaque;  // every source pixel has alpha 255, known before the call
 
   const uint32_t* src_row(int k) const { return src + k * src_step; }
   uint32_t* dest_row(int k) const { return dest + k * dest_step; }
 };
 
-// Pixel (x, y) of the picture, y counted from the top, and the distance in
-// pixels from one row of the picture to the next.
-uint32_t* pixel_at(LICE_IBitmap* surface, int x, int y, ptrdiff_t* step) {
+// Where pixel (x, y) of the picture lies from the first stored pixel, y
+// counted from the top, and the distance in pixels from one row of the
+// picture to the next.
+ptrdiff_t offset_of(LICE_IBitmap* surface, int x, int y, ptrdiff_t* step) {
   const ptrdiff_t stride = surface->row_stride();
   const bool bottom_up = surface->is_bottom_up();
   const int stored = bottom_up ? surface->height() - 1 - y : y;
   *step = bottom_up ? -stride : stride;
-  return surface->pixels() + stored * stride + x;
+  return stored * stride + x;
 }
 
 // One row-and-pixel loop per operation: each operation is a lambda of its own
@@ -235,6 +237,19 @@ void copy_row_by_alpha(const uint32_t* s, uint32_t* d, int cols) {
 
 void copy_by_alpha(const Span& span, int ia, bool onto_itself) {
   if (ia == 256) {
+    if (span.src_opaque && !onto_itself) {
+      // Known opaque when it was made: every pixel replaces its destination,
+      // row by row, or in one block where the rows follow one another in both
+      // surfaces (a whole image onto a surface of its width).
+      if (span.src_step == span.cols && span.dest_step == span.cols) {
+        std::memcpy(span.dest, span.src, static_cast<size_t>(span.cols) * span.rows * 4);
+        return;
+      }
+      for (int k = 0; k < span.rows; ++k) {
+        std::memcpy(span.dest_row(k), span.src_row(k), static_cast<size_t>(span.cols) * 4);
+      }
+      return;
+    }
     if (onto_itself) {
       // Onto itself: pixel by pixel in order, each reading what earlier ones wrote.
       each_word(span, copy_word_by_alpha);
@@ -346,14 +361,21 @@ void blit(LICE_IBitmap* dest, LICE_IBitmap* src, int dest_x, int dest_y, const B
   if (!clip(dest, src, dest_x, dest_y, src_rect, &at)) {
     return;
   }
-  if (!dest->pixels() || !src->pixels()) {
+  // The destination first: a surface blitted onto itself is written, and
+  // asking for its writable pixels drops any mark of opaqueness before the
+  // source is asked for one. The source is only read.
+  uint32_t* const dest_pixels = dest->pixels();
+  const uint32_t* const opaque_src = src->opaque_pixels();
+  const uint32_t* const src_pixels = opaque_src ? opaque_src : src->pixels();
+  if (!dest_pixels || !src_pixels) {
     return;
   }
   Span span;
-  span.dest = pixel_at(dest, at.dest_x, at.dest_y, &span.dest_step);
-  span.src = pixel_at(src, at.src_x, at.src_y, &span.src_step);
+  span.dest = dest_pixels + offset_of(dest, at.dest_x, at.dest_y, &span.dest_step);
+  span.src = src_pixels + offset_of(src, at.src_x, at.src_y, &span.src_step);
   span.cols = at.cols;
   span.rows = at.rows;
+  span.src_opaque = opaque_src != nullptr;
 
   if ((mode & 0xFF) >= 0xF0) {
     // Channel copy: one byte of each source pixel into one byte of its destination.

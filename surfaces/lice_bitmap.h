@@ -24,4 +24,9 @@ class LICE_IBitmap {
     (void)data;
     return 0;
   }
+  // The pixels, to read only, while every visible pixel is known to have
+  // alpha 255 and nothing can have written them since that was found; null
+  // otherwise. A copy by alpha then need not look at the alphas. A surface
+  // whose pixels may be written keeps this default.
+  virtual const uint32_t* opaque_pixels() { return nullptr; }
 };

@@ -37,6 +37,7 @@ bool LICE_MemBitmap::resize(int width, int height) {
   if (width == width_ && height == height_) {
     return false;
   }
+  known_opaque_ = false;
   width_ = width;
   height_ = height;
   int size = byte_size(width, height);
@@ -65,4 +66,13 @@ bool LICE_MemBitmap::resize(int width, int height) {
     height_ = 0;
   }
   return true;
+}
+
+void LICE_MemBitmap::mark_if_opaque() {
+  uint32_t all = ~0u;
+  const int count = pixels_ ? width_ * height_ : 0;
+  for (int i = 0; i < count; ++i) {
+    all &= pixels_[i];
+  }
+  known_opaque_ = count > 0 && all >> 24 == 255;
 }

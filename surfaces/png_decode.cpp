@@ -165,6 +165,9 @@ LICE_MemBitmap* decode_png(const unsigned char* data, int size) {
   }
   png_read_image(decoder, rows);
   png_destroy_read_struct(&decoder, &info, nullptr);
+  // Decoded images never change: an opaque one is found so once, here, and
+  // every copy of it skips the alpha test.
+  surface->mark_if_opaque();
 
   LICE_MemBitmap* result = surface;
   std::free(rows);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,7 @@ TEST(PngDecode, RgbImagesBecomeOpaqueBgraTopRowFirst) {
     ASSERT_EQ(surface->width(), w);
     ASSERT_EQ(surface->height(), h);
     ASSERT_EQ(surface->row_stride(), w);
+    EXPECT_NE(surface->opaque_pixels(), nullptr) << "an opaque image is marked so";
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&surface->pixels()[y * w + x]);
@@ -79,6 +81,7 @@ TEST(PngDecode, OtherColourTypesDecodeToTheSameFormat) {
        {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8},
        {200, 100, 50, 10, 1, 2, 3, 255},
        {0x0AC86432, 0xFF010203}},
+      {"RGBA with every alpha 255", {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8}, {1, 2, 3, 255, 4, 5, 6, 255}, {0xFF010203, 0xFF040506}},
       {"16-bit RGBA", {1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16}, {1, 0, 2, 0, 3, 0, 0x80, 0xFF}, {0x80010203}},
       {"palette, 2 bits", {4, 1, PNG_COLOR_TYPE_PALETTE, 2, false, palette}, {0x1B}, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF0A141E}},
       {"palette with tRNS",
@@ -102,6 +105,9 @@ TEST(PngDecode, OtherColourTypesDecodeToTheSameFormat) {
     ASSERT_TRUE(surface) << c.what;
     ASSERT_EQ(surface->width(), c.layout.width) << c.what;
     ASSERT_EQ(surface->height(), c.layout.height) << c.what;
+    // Marked opaque exactly when every pixel is (asked before pixels(), which drops the mark).
+    const bool opaque = std::all_of(c.expected.begin(), c.expected.end(), [](uint32_t p) { return p >> 24 == 255; });
+    EXPECT_EQ(surface->opaque_pixels() != nullptr, opaque) << c.what;
     for (size_t i = 0; i < c.expected.size(); ++i) {
       EXPECT_EQ(surface->pixels()[i], c.expected[i]) << c.what << " pixel " << i << std::hex << " got 0x"
                                                      << surface->pixels()[i];
