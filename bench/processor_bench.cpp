@@ -57,6 +57,14 @@ void BM_Process(benchmark::State& state) {
 }
 BENCHMARK(BM_Process)->ArgNames({"ebs", "block"})->ArgsProduct({{0, 1}, {64, 576, 8192}});
 
+// Interleaved 16-bit samples as the float channels a Linux host hands over.
+void split_channels(const std::vector<short>& source, std::vector<float>& left, std::vector<float>& right) {
+  for (size_t i = 0; i < left.size(); ++i) {
+    left[i] = source[2 * i] / 32768.0f;
+    right[i] = source[2 * i + 1] / 32768.0f;
+  }
+}
+
 // The same noise as float channels, as the Linux plug-ins get it, processed in
 // place like a host's buffers.
 void BM_ProcessFloat(benchmark::State& state) {
@@ -68,10 +76,7 @@ void BM_ProcessFloat(benchmark::State& state) {
   std::vector<float> left(frames), right(frames);
   for (auto _ : state) {
     state.PauseTiming();
-    for (int i = 0; i < frames; ++i) {
-      left[i] = source[2 * i] / 32768.0f;
-      right[i] = source[2 * i + 1] / 32768.0f;
-    }
+    split_channels(source, left, right);
     state.ResumeTiming();
     for (int start = 0; start + block <= frames; start += block)
       process_float(instance.parameters, instance.state, &left[start], &right[start], &left[start],
@@ -93,19 +98,17 @@ void BM_PluginAtRate(benchmark::State& state) {
   const int block = 512;
   stereo_plugin::Instance instance(rate);
   ToneSettings settings = default_tone_settings();
-  float controls[8];
-  for (int k = 0; k < 7; ++k) controls[k] = static_cast<float>(settings.percent[k]);
-  controls[7] = static_cast<float>(state.range(1));
-  for (unsigned k = 0; k < 8; ++k) instance.connect(stereo_plugin::first_slider + k, &controls[k]);
+  float controls[stereo_plugin::control_count];
+  for (unsigned k = 0; k < stereo_plugin::slider_count; ++k) controls[k] = static_cast<float>(settings.percent[k]);
+  controls[stereo_plugin::slider_count] = static_cast<float>(state.range(1));
+  for (unsigned k = 0; k < stereo_plugin::control_count; ++k)
+    instance.connect(stereo_plugin::first_slider + k, &controls[k]);
   const int frames = 1 << 16;
   const std::vector<short> source = noise(frames);
   std::vector<float> left(frames), right(frames);
   for (auto _ : state) {
     state.PauseTiming();
-    for (int i = 0; i < frames; ++i) {
-      left[i] = source[2 * i] / 32768.0f;
-      right[i] = source[2 * i + 1] / 32768.0f;
-    }
+    split_channels(source, left, right);
     state.ResumeTiming();
     for (int start = 0; start + block <= frames; start += block) {
       instance.connect(stereo_plugin::in_left, &left[start]);
