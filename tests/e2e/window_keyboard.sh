@@ -105,7 +105,7 @@ wait_shown "$main_size" >/dev/null && pass "(3) configure shows the window again
   fail "(3) configure did not show the window"
 
 # --- 4: the screen reader -------------------------------------------------------------
-if wine_run "$bin/screen_reader.exe" "${after_wheel[@]}" 0 >"$work/reader.out" 2>&1; then
+if TESMAR_WINE_ALONGSIDE=1 wine_run "$bin/screen_reader.exe" "${after_wheel[@]}" 0 >"$work/reader.out" 2>&1; then
   pass "(4) the screen reader: $(grep -c '^ok:' "$work/reader.out") checks"
 else
   fail "(4) the screen reader:"
