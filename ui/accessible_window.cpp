@@ -31,8 +31,8 @@ Library library;
 
 template <class Function>
 bool find(HMODULE module, const char* name, Function& function) {
-  function = module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)))
-                    : nullptr;
+  function =
+      module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
   return function != nullptr;
 }
 
@@ -186,10 +186,14 @@ class AccessibleWindow final : public IAccessible {
     Component* control = control_of(child);
     if (!control) return E_INVALIDARG;
     switch (control->facts().role) {
-      case ControlRole::slider: return number(ROLE_SYSTEM_SLIDER, role);
-      case ControlRole::push_button: return number(ROLE_SYSTEM_PUSHBUTTON, role);
-      case ControlRole::check_button: return number(ROLE_SYSTEM_CHECKBUTTON, role);
-      default: return number(ROLE_SYSTEM_GRAPHIC, role);
+      case ControlRole::slider:
+        return number(ROLE_SYSTEM_SLIDER, role);
+      case ControlRole::push_button:
+        return number(ROLE_SYSTEM_PUSHBUTTON, role);
+      case ControlRole::check_button:
+        return number(ROLE_SYSTEM_CHECKBUTTON, role);
+      default:
+        return number(ROLE_SYSTEM_GRAPHIC, role);
     }
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {

@@ -10,8 +10,8 @@ int controls_in_reading_order(Component** out, int capacity) {
     if (!control) continue;
     // Insertion into place: eleven controls, read top to bottom, left to right.
     int at = count++;
-    while (at > 0 && (out[at - 1]->y > control->y ||
-                      (out[at - 1]->y == control->y && out[at - 1]->x > control->x))) {
+    while (at > 0 &&
+           (out[at - 1]->y > control->y || (out[at - 1]->y == control->y && out[at - 1]->x > control->x))) {
       out[at] = out[at - 1];
       --at;
     }

@@ -486,7 +486,7 @@ void watch_com_object(void* object) {
 }
 
 ENTERED_FROM_PLUGIN HRESULT WINAPI counted_CreateStdAccessibleObject(HWND window, LONG object, REFIID iid,
-                                                                    void** made) {
+                                                                     void** made) {
   if (!ALLOWED("CreateStdAccessibleObject")) {
     if (made) *made = nullptr;
     return E_OUTOFMEMORY;
@@ -619,9 +619,8 @@ FARPROC counted_in_place_of(HMODULE library, const char* name, FARPROC found) {
 }
 
 const char* const kind_names[kind_count] = {
-    "memory DCs", "window DCs", "bitmaps", "fonts",     "brushes",     "pens",
-    "regions",    "selections", "windows", "captures",  "timers",      "libraries",
-    "COM objects", "heap blocks",
+    "memory DCs", "window DCs", "bitmaps",  "fonts",  "brushes",   "pens",        "regions",
+    "selections", "windows",    "captures", "timers", "libraries", "COM objects", "heap blocks",
 };
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include "ui/window_layout.h"
 
 struct ReaderView {
-  int children = 0;                  // 0 when the window gave no object of its own
-  int percent[slider_count] = {};    // the sliders' values, in reading order
+  int children = 0;                // 0 when the window gave no object of its own
+  int percent[slider_count] = {};  // the sliders' values, in reading order
   int sliders = 0;
   bool switch_on = false;
   bool switch_found = false;

@@ -149,8 +149,8 @@ CheckResult check_keyboard_while_playing(ValidateContext& ctx) {
   if (!read_as_screen_reader(main, view) || view.sliders != slider_count || !view.switch_found)
     return failed("a screen reader found " + std::to_string(view.sliders) + " sliders and " +
                   (view.switch_found ? "the" : "no") + " switch");
-  if (view.switch_on && (!turn_switch_as_screen_reader(main) || !read_as_screen_reader(main, view) ||
-                         view.switch_on))
+  if (view.switch_on &&
+      (!turn_switch_as_screen_reader(main) || !read_as_screen_reader(main, view) || view.switch_on))
     return failed("the switch's default action did not turn it off");
   plugin.pump();
   plugin.quit();
@@ -176,7 +176,8 @@ CheckResult check_keyboard_while_playing(ValidateContext& ctx) {
           in, worked, [] { return player_block_frames; }, problem))
     return failed(problem);
   plugin.unload();
-  if (!process_once(ctx.copy_plugin(fresh_folder, "dsp_tesmar.dll"), in, fresh, problem)) return failed(problem);
+  if (!process_once(ctx.copy_plugin(fresh_folder, "dsp_tesmar.dll"), in, fresh, problem))
+    return failed(problem);
   const int difference = max_difference(worked, fresh, in.size() / 2);
   if (difference > 1)
     return failed("the audio after the keyboard work differs from the stored values' by " +

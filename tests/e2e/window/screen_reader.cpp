@@ -130,8 +130,8 @@ int main(int argc, char** argv) {
   watched = search.found;
   DWORD process = 0;
   GetWindowThreadProcessId(watched, &process);
-  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_VALUECHANGE, nullptr, on_event, process,
-                                       0, WINEVENT_OUTOFCONTEXT);
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_VALUECHANGE, nullptr, on_event,
+                                       process, 0, WINEVENT_OUTOFCONTEXT);
   check(hook != nullptr, "SetWinEventHook takes an out-of-context hook on the host's process");
 
   IAccessible* acc = nullptr;
@@ -189,7 +189,8 @@ int main(int argc, char** argv) {
   check(acc->accDoDefaultAction(child(switch_child)) == S_OK, "the switch's default action is done");
   const LONG state = number_of(&IAccessible::get_accState, acc, switch_child);
   check(((state & STATE_SYSTEM_CHECKED) != 0) == !ebs_on, "the switch turned");
-  check(pump_until([] { return last_state_child == switch_child; }), "EVENT_OBJECT_STATECHANGE for the switch");
+  check(pump_until([] { return last_state_child == switch_child; }),
+        "EVENT_OBJECT_STATECHANGE for the switch");
 
   // Focus to Bass Freq through the object, then a Right key: the value changes by 1 %.
   check(acc->accSelect(SELFLAG_TAKEFOCUS, child(bass_freq_child)) == S_OK, "accSelect takes the focus");

@@ -82,10 +82,10 @@ TEST_F(KeyboardTest, SliderKeysTakeThePointersPath) {
     WPARAM key;
     int to;
   } cases[] = {
-      {25, VK_RIGHT, 26}, {25, VK_UP, 26},   {25, VK_LEFT, 24},  {25, VK_DOWN, 24},
-      {25, VK_PRIOR, 35}, {25, VK_NEXT, 15}, {25, VK_HOME, 0},   {25, VK_END, 100},
-      {95, VK_PRIOR, 100}, {4, VK_NEXT, 0},  {0, VK_LEFT, 0},    {100, VK_RIGHT, 100},
-      {83, VK_LEFT, 82},  {83, VK_RIGHT, 84}, {150, VK_RIGHT, 100}, {150, VK_HOME, 0},
+      {25, VK_RIGHT, 26},  {25, VK_UP, 26},    {25, VK_LEFT, 24},    {25, VK_DOWN, 24},
+      {25, VK_PRIOR, 35},  {25, VK_NEXT, 15},  {25, VK_HOME, 0},     {25, VK_END, 100},
+      {95, VK_PRIOR, 100}, {4, VK_NEXT, 0},    {0, VK_LEFT, 0},      {100, VK_RIGHT, 100},
+      {83, VK_LEFT, 82},   {83, VK_RIGHT, 84}, {150, VK_RIGHT, 100}, {150, VK_HOME, 0},
   };
   Slider* gain = sliders[1];
   focus(gain);
