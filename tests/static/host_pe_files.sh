@@ -11,7 +11,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
 # System DLLs a user's machine always has; the runtime, libpng and zlib go inside our files.
-system_dlls='^(kernel32|user32|gdi32|shell32|advapi32|msvcrt|winmm|comctl32|comdlg32|ole32|oleaut32|oleacc|shlwapi|version|msimg32)\.dll$'
+system_dlls='^(kernel32|user32|gdi32|shell32|advapi32|msvcrt|winmm|comctl32|comdlg32|ole32|oleaut32|shlwapi|version|msimg32)\.dll$'
 # The plug-in loads these only when a screen reader first asks, so that a host
 # that never asks, and every load and unload, leaves them alone.
 loaded_on_request='^(ole32|oleaut32|oleacc)\.dll$'

@@ -26,10 +26,7 @@ namespace {
 constexpr int control_count = 11;
 constexpr int last_button = 3;
 
-bool key(HWND main, WPARAM vk) {
-  DWORD_PTR result = 0;
-  return SendMessageTimeoutA(main, WM_KEYDOWN, vk, 1, SMTO_NORMAL, pointer_answer_ms, &result) != 0;
-}
+bool key(HWND main, WPARAM vk) { return key_press(main, vk); }
 
 bool wheel(HWND main, int slider, int delta) {
   POINT at = {slider_left + 60, slider_top[slider] + 5};
