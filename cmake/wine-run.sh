@@ -39,5 +39,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 status=0
 "$WINELOADER" "$@" || status=$?
-settle
+# A program run beside another of the same run (a screen reader beside the host)
+# must not wait for, nor end, the other.
+[ -n "${TESMAR_WINE_ALONGSIDE:-}" ] || settle
 exit $status

@@ -5,6 +5,7 @@
 #include "resources/resource_ids.h"
 #include "surfaces/blit.h"
 #include "surfaces/png_resource.h"
+#include "ui/main_window.h"
 
 HWND about_window = nullptr;
 LICE_SysBitmap* about_surface = nullptr;
@@ -36,6 +37,12 @@ void hide_window() {
   ShowWindow(about_window, SW_HIDE);
 }
 
+// A key hides the panel as a press does; the keyboard goes back to the main window.
+void hide_from_keyboard() {
+  hide_window();
+  if (IsWindowVisible(main_window)) SetActiveWindow(main_window);
+}
+
 void destroy_window() {
   ShowWindow(about_window, SW_HIDE);
   delete about_image;
@@ -52,6 +59,7 @@ INT_PTR CALLBACK about_window_proc(HWND window, UINT message, WPARAM, LPARAM) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: hide_window(); return TRUE;
+    case WM_KEYDOWN: hide_from_keyboard(); return TRUE;
     case WM_DESTROY: destroy_window(); return TRUE;
     default: return FALSE;
   }

@@ -44,6 +44,30 @@ void Button::draw(LICE_IBitmap* target) {
 
 void Button::on_click() {}
 
+// As a click: the action, then the repaint.
+void Button::activate() {
+  on_click();
+  invalidate_main_window();
+}
+
+ControlFacts Button::facts() {
+  ControlFacts f;
+  f.role = ControlRole::push_button;
+  f.default_action = L"Press";
+  return f;
+}
+
+namespace {
+ControlFacts button_named(ControlFacts f, const wchar_t* name) {
+  f.name = name;
+  return f;
+}
+}  // namespace
+
+ControlFacts CloseButton::facts() { return button_named(Button::facts(), L"Close"); }
+ControlFacts DonateButton::facts() { return button_named(Button::facts(), L"Donate"); }
+ControlFacts AboutButton::facts() { return button_named(Button::facts(), L"About"); }
+
 void CloseButton::on_click() { SendMessageW(main_window, WM_CLOSE, 0, 0); }
 
 void DonateButton::on_click() {

@@ -14,6 +14,8 @@ class Button : public Component {
   void mouse_leave(unsigned keys) override;
   void draw(LICE_IBitmap* target) override;
   virtual void on_click();
+  void activate() override;
+  ControlFacts facts() override;
 
   bool pressed = false;
   LICE_MemBitmap* normal_image;
@@ -25,6 +27,7 @@ class CloseButton : public Button {
  public:
   using Button::Button;
   void on_click() override;
+  ControlFacts facts() override;
 };
 
 // Opens the donation page in the user's browser.
@@ -32,6 +35,7 @@ class DonateButton : public Button {
  public:
   using Button::Button;
   void on_click() override;
+  ControlFacts facts() override;
 };
 
 // Shows the about window and gives it the mouse, so the next press hides it.
@@ -39,6 +43,7 @@ class AboutButton : public Button {
  public:
   using Button::Button;
   void on_click() override;
+  ControlFacts facts() override;
 };
 
 extern const char donation_address[];

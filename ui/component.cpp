@@ -22,5 +22,8 @@ void Component::mouse_move(int, int, unsigned) {}
 void Component::mouse_enter(unsigned) {}
 void Component::mouse_leave(unsigned) {}
 void Component::draw(LICE_IBitmap*) {}
+void Component::activate() {}
+void Component::step_value(int) {}
+ControlFacts Component::facts() { return ControlFacts(); }
 
 void invalidate_main_window() { InvalidateRect(main_window, nullptr, TRUE); }

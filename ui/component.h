@@ -4,6 +4,16 @@
 
 class LICE_IBitmap;
 
+// What a screen reader is told about a control.
+enum class ControlRole { none, slider, push_button, check_button };
+struct ControlFacts {
+  ControlRole role = ControlRole::none;
+  const wchar_t* name = L"";
+  int value = -1;  // the percentage a slider shows; -1 for none
+  bool checked = false;
+  const wchar_t* default_action = nullptr;  // none when there is nothing to do
+};
+
 class Component {
  public:
   virtual void set_position(int x, int y);
@@ -16,6 +26,12 @@ class Component {
   virtual void mouse_leave(unsigned keys);
   virtual void draw(LICE_IBitmap* target);
   virtual ~Component() = default;
+  // The keyboard's and the screen readers' ways in, which take the same paths
+  // as the pointer: press a button or turn the switch (Space, Enter, the default
+  // action); move a slider's value by a number of percent, kept within 0..100.
+  virtual void activate();
+  virtual void step_value(int percent_delta);
+  virtual ControlFacts facts();
 
   int x = 0;
   int y = 0;

@@ -2,6 +2,7 @@
 
 #include "dsp/tone_parameters.h"
 #include "ui/button.h"
+#include "ui/control_events.h"
 #include "ui/skin_images.h"
 
 EBSButton::EBSButton()
@@ -17,11 +18,32 @@ void EBSButton::mouse_down(int, int) {
   invalidate_main_window();
 }
 
+namespace {
+// A stored flag may be any integer; a click leaves 1 or 0.
+void turn(EBSButton* toggle) {
+  tone_parameters.vbass_enable.store(toggle->on() ? 0 : 1, std::memory_order_relaxed);
+  notify_control_event(EVENT_OBJECT_STATECHANGE, toggle);
+}
+}  // namespace
+
 void EBSButton::mouse_up(int, int) {
-  // A stored flag may be any integer; a click leaves 1 or 0.
-  if (pressed) tone_parameters.vbass_enable.store(on() ? 0 : 1, std::memory_order_relaxed);
+  if (pressed) turn(this);
   pressed = false;
   invalidate_main_window();
+}
+
+void EBSButton::activate() {
+  turn(this);
+  invalidate_main_window();
+}
+
+ControlFacts EBSButton::facts() {
+  ControlFacts f;
+  f.role = ControlRole::check_button;
+  f.name = L"Enhanced Bass System";
+  f.checked = on();
+  f.default_action = L"Toggle";
+  return f;
 }
 
 void EBSButton::mouse_leave(unsigned) {

@@ -13,6 +13,8 @@ class EBSButton : public Component {
   void mouse_up(int x, int y) override;
   void mouse_leave(unsigned keys) override;
   void draw(LICE_IBitmap* target) override;
+  void activate() override;
+  ControlFacts facts() override;
   bool on() const;
 
   bool pressed = false;

@@ -6,8 +6,11 @@
 #include "settings/settings_file.h"
 #include "settings/slider_settings.h"
 #include "surfaces/blit.h"
+#include "ui/accessible_window.h"
 #include "ui/button.h"
 #include "ui/ebs_button.h"
+#include "ui/keyboard_focus.h"
+#include "ui/keyboard_input.h"
 #include "ui/mouse_router.h"
 #include "ui/skin_images.h"
 
@@ -85,6 +88,7 @@ void paint_window(HWND window) {
       if (Component* control = control_list->get(i)) control->draw(back_buffer);
     }
   }
+  draw_focus_mark(back_buffer);
   // A back buffer without pixels has nothing to show: copying its DC would
   // paint the DC's placeholder bitmap over the window.
   if (back_buffer && back_buffer->pixels() && back_buffer->device_context()) {
@@ -115,6 +119,8 @@ void save_settings() {
 
 void destroy_window() {
   ShowWindow(main_window, SW_HIDE);
+  release_accessibility();
+  forget_keyboard_input();
   save_settings();
   release_skin_images();
   delete back_buffer;
@@ -150,8 +156,27 @@ INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     case show_window_request: ShowWindow(window, SW_SHOW); return TRUE;
     case WM_DESTROY: destroy_window(); return TRUE;
     case WM_MOUSEMOVE: route_mouse_move(x, y, static_cast<unsigned>(wparam)); return TRUE;
-    case WM_LBUTTONDOWN: route_mouse_down(x, y); return TRUE;
+    case WM_LBUTTONDOWN:
+      note_pointer_press(x, y);
+      route_mouse_down(x, y);
+      return TRUE;
     case WM_LBUTTONUP: route_mouse_up(x, y); return TRUE;
+    case WM_KEYDOWN: return handle_key_down(wparam) ? TRUE : FALSE;
+    case WM_MOUSEWHEEL: {
+      // The wheel's point is on the screen, and signed.
+      const POINT at = {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+      return handle_wheel(GET_WHEEL_DELTA_WPARAM(wparam), at) ? TRUE : FALSE;
+    }
+    case WM_GETDLGCODE:
+      // A host loop that runs the dialog manager's keys must leave ours to us.
+      SetWindowLongPtrW(window, DWLP_MSGRESULT, DLGC_WANTALLKEYS);
+      return TRUE;
+    case WM_GETOBJECT: {
+      const LRESULT answer = answer_accessibility_request(window, wparam, lparam);
+      if (!answer) return FALSE;
+      SetWindowLongPtrW(window, DWLP_MSGRESULT, answer);
+      return TRUE;
+    }
     default: return FALSE;
   }
 }

@@ -7,12 +7,23 @@
 #include "dsp/tone_parameters.h"
 #include "settings/settings_rules.h"
 #include "surfaces/blit.h"
+#include "ui/control_events.h"
 #include "ui/main_window.h"
 #include "ui/skin_images.h"
 
 Slider* capture_slider = nullptr;
 
 int slider_value(int position) { return percent_from_position(position); }
+
+int position_for_value(int percent) { return (percent * slider_travel + 99) / 100; }
+
+namespace {
+// Each slider's label on the background, by parameter number - 1.
+const wchar_t* const slider_labels[slider_count] = {L"Bass Freq", L"Bass Gain", L"Treb Freq", L"Treb Gain",
+                                                    L"Pre Amp",   L"EBS Freq",  L"EBS Gain"};
+
+int within_percent(int percent) { return percent < 0 ? 0 : percent > 100 ? 100 : percent; }
+}  // namespace
 
 Slider::Slider(int parameter_number) : parameter(parameter_number) {
   width = travel + knob_width;
@@ -29,11 +40,30 @@ int Slider::percent_to_store() const {
   return moved_ ? slider_value(position) : percent_read_;
 }
 
+int Slider::percent() const { return within_percent(percent_to_store()); }
+
 void Slider::move_to(int new_position) {
+  const int shown = percent_to_store();
   position = new_position;
   moved_ = true;
   set_tone_parameter(parameter, slider_value(position));
   invalidate_main_window();
+  if (percent_to_store() != shown) notify_control_event(EVENT_OBJECT_VALUECHANGE, this);
+}
+
+void Slider::step_value(int percent_delta) {
+  const int from = percent();
+  const int to = within_percent(from + percent_delta);
+  // The same move as a drag: parameter, stored value and repaint.
+  if (to != from || percent_to_store() != from) move_to(position_for_value(to));
+}
+
+ControlFacts Slider::facts() {
+  ControlFacts f;
+  f.role = ControlRole::slider;
+  f.name = parameter >= 1 && parameter <= slider_count ? slider_labels[parameter - 1] : L"";
+  f.value = percent();
+  return f;
 }
 
 void Slider::mouse_down(int px, int) {

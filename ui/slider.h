@@ -15,12 +15,17 @@ class Slider : public Component {
   void mouse_up(int x, int y) override;
   void mouse_move(int x, int y, unsigned keys) override;
   void draw(LICE_IBitmap* target) override;
+  void step_value(int percent_delta) override;
+  ControlFacts facts() override;
 
   // Places the knob for a stored percentage, which stays the one to store
   // until the knob moves: reading and writing back changes nothing.
   void load_percent(int percent);
   // The percentage read while the knob has not moved since; else its position's.
   int percent_to_store() const;
+  // What the slider shows to the keyboard and screen readers: the stored
+  // percentage, kept within 0..100.
+  int percent() const;
 
   int last_x = 0;    // client x of the pointer at the grab or the last accepted step
   int position = 0;  // knob offset from x; 0..112 once moved, anything when loaded
@@ -38,3 +43,6 @@ extern Slider* capture_slider;
 
 // Value of a knob position: position / 112 * 100, truncated.
 int slider_value(int position);
+// The first knob position whose value is percent (0..100), so that every
+// percentage, and so every step of 1 %, has a position of its own.
+int position_for_value(int percent);

@@ -12,6 +12,9 @@ pass() { echo "ok: $*"; }
 
 # System DLLs a user's machine always has; the runtime, libpng and zlib go inside our files.
 system_dlls='^(kernel32|user32|gdi32|shell32|advapi32|msvcrt|winmm|comctl32|comdlg32|ole32|oleaut32|shlwapi|version|msimg32)\.dll$'
+# The plug-in loads these only when a screen reader first asks, so that a host
+# that never asks, and every load and unload, leaves them alone.
+loaded_on_request='^(ole32|oleaut32|oleacc)\.dll$'
 
 check_pe32() {
   local file=$1
@@ -59,6 +62,12 @@ for f in dsp_tesmar.dll dsp_host.exe; do
   check_imports "$bin/$f"
 done
 [ -f "$bin/dsp_tesmar.dll" ] && check_exports "$bin/dsp_tesmar.dll"
+if [ -f "$bin/dsp_tesmar.dll" ]; then
+  eager=$($objdump -p "$bin/dsp_tesmar.dll" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' |
+    grep -E "$loaded_on_request")
+  [ -z "$eager" ] && pass "dsp_tesmar.dll loads the accessibility library and COM only on request" ||
+    fail "dsp_tesmar.dll imports $(tr '\n' ' ' <<<"$eager")at load"
+fi
 if file "$bin/dsp_tesmar.dll" | grep -q 'PE32 executable (DLL).*Intel 80386'; then
   pass "file(1) sees a 32-bit DLL"
 else

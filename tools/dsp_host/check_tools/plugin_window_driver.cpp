@@ -80,6 +80,17 @@ bool pointer_message(HWND window, UINT message, int x, int y, WPARAM keys) {
   return true;
 }
 
+bool key_press(HWND window, WPARAM key) {
+  if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(window, WM_KEYDOWN, key, 1, SMTO_NORMAL, pointer_answer_ms, &result) != 0;
+  }
+  dispatch_waiting();
+  PostMessageA(window, WM_KEYDOWN, key, 1);
+  dispatch_waiting();
+  return true;
+}
+
 bool click(HWND window, int x, int y) {
   return pointer_message(window, WM_LBUTTONDOWN, x, y, MK_LBUTTON) &&
          pointer_message(window, WM_LBUTTONUP, x, y, 0);

@@ -1,6 +1,6 @@
-// Finds a loaded plug-in's two windows and works them with real pointer messages,
-// the way a user's mouse would: every pointer action of the validator goes
-// through here. A window of this thread gets its messages posted and dispatched
+// Finds a loaded plug-in's two windows and works them with real pointer and key
+// messages, the way a user's mouse and keyboard would: every pointer and key
+// action of the validator goes through here. A window of this thread gets its messages posted and dispatched
 // here; a window of another thread gets them sent, and must answer within
 // pointer_answer_ms. Each action returns false when the window did not answer.
 #pragma once
@@ -23,6 +23,9 @@ int count_main_windows();
 
 // Moves the real pointer over the client point and delivers the message there.
 bool pointer_message(HWND window, UINT message, int x, int y, WPARAM keys);
+// Delivers a key press (WM_KEYDOWN) to the window, as the keyboard would to the
+// window that has the focus.
+bool key_press(HWND window, WPARAM key);
 // Press and release at one client point.
 bool click(HWND window, int x, int y);
 // Press at one client point, move there in steps, release.

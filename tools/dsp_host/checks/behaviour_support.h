@@ -39,8 +39,8 @@ PluginInstance& row_instance();
 // The plug-in's main window once it exists and is visible, or null after window_limit_ms.
 HWND wait_for_main_window(HWND parent);
 
-// What the user did through the pointer: the pre-amp slider put at a new place and
-// the window dragged to a new one.
+// What the user did through the pointer and the keyboard: the pre-amp slider put at
+// a new place and moved 10 % further with Page Up, and the window dragged to a new one.
 struct UserWork {
   int preamp_percent = -1;
   RECT place{};

@@ -11,6 +11,8 @@ CheckResult check_untouched_formats(ValidateContext& ctx);
 // validate_window_stress.cpp
 CheckResult check_window_stress(ValidateContext& ctx);
 CheckResult check_recovery_after_stress(ValidateContext& ctx);
+// validate_keyboard.cpp
+CheckResult check_keyboard_while_playing(ValidateContext& ctx);
 // validate_settings.cpp
 CheckResult check_settings_round_trip(ValidateContext& ctx);
 // The hostile settings file number ctx.variant; its name for the line.

@@ -1,5 +1,5 @@
 // Every acquisition the plug-in makes while it initialises, first paints, is
-// configured and has a slider dragged is made to fail once, in turn: the n-th in
+// configured, has a slider dragged and is read by a screen reader is made to fail once, in turn: the n-th in
 // run n, until a run reaches no n-th. Each run must end without a crash or a hang
 // (the runner names the run in the FAIL line of either), leave nothing held after
 // quit and after unload, show no window that could not be created, copy no
@@ -16,6 +16,7 @@
 #include "tools/dsp_host/instruments/object_census.h"
 #include "tools/dsp_host/player/plugin_instance.h"
 #include "tools/dsp_host/check_tools/plugin_window_driver.h"
+#include "tools/dsp_host/check_tools/screen_reader_driver.h"
 #include "tools/dsp_host/check_tools/stored_settings.h"
 #include "tools/dsp_host/check_tools/test_signal.h"
 #include "tools/dsp_host/checks/checks.h"
@@ -70,6 +71,12 @@ bool run_once(const std::string& dll, long long fail_at, bool drag, RunResult& r
   main = find_plugin_windows(plugin.parent).main;
   set_fault_phase("slider drag");
   if (main && drag) drag_slider(main, 5);  // pre-amp
+  plugin.pump();
+  set_fault_phase("screen reader");
+  if (main) {
+    ReaderView view;
+    read_as_screen_reader(main, view);
+  }
   plugin.pump();
   set_fault_phase("audio");
   r.audio = plugin.play(signal());

@@ -1,6 +1,6 @@
-// Load cycles with the windows shown, dragged, hidden, shown again and the about
-// panel opened: after every quit and every unload the plug-in holds nothing of
-// any kind. The system's own object counters are compared too where it keeps them.
+// Load cycles with the windows shown, dragged, hidden, shown again, the about
+// panel opened and the window read by a screen reader: after every quit and every unload the plug-in holds
+// nothing of any kind. The system's own object counters are compared too where it keeps them.
 #include <windows.h>
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include "tools/dsp_host/instruments/object_census.h"
 #include "tools/dsp_host/player/plugin_instance.h"
 #include "tools/dsp_host/check_tools/plugin_window_driver.h"
+#include "tools/dsp_host/check_tools/screen_reader_driver.h"
 #include "tools/dsp_host/check_tools/stored_settings.h"
 #include "tools/dsp_host/checks/checks.h"
 
@@ -66,6 +67,12 @@ CheckResult check_object_census(ValidateContext& ctx) {
       open_and_close_about(plugin.parent, main);
       plugin.pump();
       capture_left += take_census().kinds[kind_capture].live ? 1 : 0;
+      // A screen reader's visit loads the accessibility library and makes objects.
+      ReaderView view;
+      if (!read_as_screen_reader(main, view) || view.children != 11)
+        problem = "cycle " + std::to_string(cycle + 1) + ": a screen reader found " +
+                  std::to_string(view.children) + " controls, not 11";
+      plugin.pump();
     }
     if (cycle == 0) before = system_counts();
     if (cycle == cycles - 1) after = system_counts();

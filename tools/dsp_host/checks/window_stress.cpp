@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dsp/block_walk.h"
+#include "tools/dsp_host/check_tools/background_playback.h"
 #include "tools/dsp_host/player/plugin_instance.h"
 #include "tools/dsp_host/check_tools/plugin_window_driver.h"
 #include "tools/dsp_host/check_tools/scratch_files.h"
@@ -16,31 +17,6 @@
 
 namespace {
 
-constexpr DWORD playback_stall_ms = 10000;
-
-struct StressPlayback {
-  PluginInstance* plugin = nullptr;
-  std::atomic<bool> stop{false};
-  std::atomic<long long> blocks{0};
-  std::atomic<bool> failed{false};
-  std::string problem;
-};
-
-DWORD WINAPI stress_playback(void* arg) {
-  auto* p = static_cast<StressPlayback*>(arg);
-  const std::vector<short> in = test_signal(44100, 3);
-  std::vector<short> out;
-  while (!p->stop) {
-    if (!p->plugin->feed(
-            in, out, [] { return player_block_frames; }, p->problem)) {
-      p->failed = true;
-      return 0;
-    }
-    p->blocks += 44100 / player_block_frames + 1;
-    Sleep(5);  // fast, but leaving the window thread a processor
-  }
-  return 0;
-}
 
 // Pointer work on the sliders, the toggle and anywhere else, and configure calls.
 void quick_action(ValidateContext& ctx, PluginInstance& plugin, HWND main) {
@@ -112,9 +88,9 @@ void hiding_action(ValidateContext& ctx, PluginInstance& plugin, HWND main, int 
 std::string stress(ValidateContext& ctx, PluginInstance& plugin, int seconds, std::string& figure) {
   HWND main = find_plugin_windows(plugin.parent).main;
   if (!main) return "the plug-in's main window was not found";
-  StressPlayback playback;
+  BackgroundPlayback playback;
   playback.plugin = &plugin;
-  HANDLE thread = CreateThread(nullptr, 0, stress_playback, &playback, 0, nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, background_playback, &playback, 0, nullptr);
   long long actions = 0, last_blocks = -1;
   int hidings = 0;
   DWORD blocks_moved = GetTickCount();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <iterator>
 #include <tuple>
 #include <unordered_map>
@@ -14,6 +15,8 @@
 
 #include "tools/dsp_host/instruments/fault_injection.h"
 #include "tools/dsp_host/instruments/import_hooks.h"
+
+#include <oleacc.h>
 
 namespace {
 
@@ -50,6 +53,8 @@ struct State {
   BookMap<HDC, HWND> window_dcs;
   BookList<HWND> windows;
   BookList<std::pair<HWND, UINT_PTR>> timers;
+  BookList<HMODULE> libraries;  // once per load: a library loaded twice is held twice
+  BookList<void*> com_objects;
   struct HeapBlock {
     size_t size;
     void* call_site;
@@ -199,6 +204,13 @@ HWND note_window(HWND window) {
   row("USER32.dll",   ReleaseCapture,         kind_capture,    releases, never,       own)     \
   row("USER32.dll",   SetTimer,               kind_timer,      acquires, no_memory,   own)     \
   row("USER32.dll",   KillTimer,              kind_timer,      releases, never,       own)     \
+  row("KERNEL32.dll", LoadLibraryA,           kind_library,    acquires, no_memory,   own)     \
+  row("KERNEL32.dll", LoadLibraryW,           kind_library,    acquires, no_memory,   own)     \
+  row("KERNEL32.dll", LoadLibraryExW,         kind_library,    acquires, no_memory,   own)     \
+  row("KERNEL32.dll", FreeLibrary,            kind_library,    releases, never,       own)     \
+  row("KERNEL32.dll", GetProcAddress,         no_kind,         watched,  never,       own)     \
+  row("oleacc.dll",   CreateStdAccessibleObject, kind_com_object, acquires, com_error, own)   \
+  row("oleacc.dll",   LresultFromObject,      no_kind,         acquires, com_error,   generic) \
   row("KERNEL32.dll", FindResourceA,          no_kind,         acquires, no_resource, generic) \
   row("KERNEL32.dll", FindResourceW,          no_kind,         acquires, no_resource, generic) \
   row("KERNEL32.dll", LoadResource,           no_kind,         acquires, no_memory,   generic) \
@@ -217,7 +229,7 @@ HWND note_window(HWND window) {
 
 constexpr int no_kind = -1;
 enum class Part { acquires, releases, both, watched };
-enum class Refusal { no_memory, no_pixels, no_resource, no_heap, never };
+enum class Refusal { no_memory, no_pixels, no_resource, no_heap, com_error, never };
 
 #define ORIGINAL(library, function, kind, part, refusal, wrapper) decltype(&::function) function;
 struct Originals {
@@ -258,6 +270,8 @@ struct Acquire<Original, Name, Kind, How, R(WINAPI*)(A...)> {
         void** bits = std::get<3>(std::tuple<A...>(args...));
         if (bits) *bits = nullptr;
       }
+      // A COM call says so in its result; the others by a null one and the last error.
+      if constexpr (How == Refusal::com_error) return static_cast<R>(E_OUTOFMEMORY);
       SetLastError(How == Refusal::no_resource ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_NOT_ENOUGH_MEMORY);
       return R();
     }
@@ -479,6 +493,105 @@ ENTERED_FROM_PLUGIN DWORD WINAPI counted_MsgWaitForMultipleObjectsEx(DWORD count
   return real.MsgWaitForMultipleObjectsEx(count, handles, limit_ms, wake, flags);
 }
 
+// --- libraries and the objects they make --------------------------------------------
+
+HMODULE note_library(HMODULE library) {
+  if (!library) return library;
+  Locked held;
+  state.libraries.push_back(library);
+  ++state.tallies[kind_library].created;
+  return library;
+}
+
+ENTERED_FROM_PLUGIN HMODULE WINAPI counted_LoadLibraryA(LPCSTR name) {
+  if (!ALLOWED("LoadLibraryA")) return refused<HMODULE>(nullptr);
+  return note_library(real.LoadLibraryA(name));
+}
+
+ENTERED_FROM_PLUGIN HMODULE WINAPI counted_LoadLibraryW(LPCWSTR name) {
+  if (!ALLOWED("LoadLibraryW")) return refused<HMODULE>(nullptr);
+  return note_library(real.LoadLibraryW(name));
+}
+
+ENTERED_FROM_PLUGIN HMODULE WINAPI counted_LoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags) {
+  if (!ALLOWED("LoadLibraryExW")) return refused<HMODULE>(nullptr);
+  return note_library(real.LoadLibraryExW(name, file, flags));
+}
+
+// Only the loads counted above are given back here; the plug-in's reference to
+// itself (its window thread's) is not one of them.
+ENTERED_FROM_PLUGIN BOOL WINAPI counted_FreeLibrary(HMODULE library) {
+  {
+    Locked held;
+    auto found = std::find(state.libraries.begin(), state.libraries.end(), library);
+    if (found != state.libraries.end()) {
+      state.libraries.erase(found);
+      ++state.tallies[kind_library].released;
+    }
+  }
+  return real.FreeLibrary(library);
+}
+
+// A COM object is released by its own Release: the census puts itself in that
+// slot of the object's table, once per table, and counts the last release of
+// each object the plug-in was given.
+using ReleaseFunction = ULONG(STDMETHODCALLTYPE*)(IUnknown*);
+std::vector<std::pair<void**, ReleaseFunction>> patched_releases;
+
+ENTERED_FROM_PLUGIN ULONG STDMETHODCALLTYPE counted_com_release(IUnknown* object) {
+  void** table = *reinterpret_cast<void***>(object);
+  ReleaseFunction original = nullptr;
+  {
+    Locked held;
+    for (const auto& p : patched_releases) {
+      if (p.first == table) original = p.second;
+    }
+  }
+  const ULONG left = original(object);
+  if (left == 0) {
+    Locked held;
+    auto found = std::find(state.com_objects.begin(), state.com_objects.end(), object);
+    if (found != state.com_objects.end()) {
+      state.com_objects.erase(found);
+      ++state.tallies[kind_com_object].released;
+    }
+  }
+  return left;
+}
+
+void watch_com_object(void* object) {
+  void** table = *static_cast<void***>(object);
+  Locked held;
+  state.com_objects.push_back(object);
+  ++state.tallies[kind_com_object].created;
+  for (const auto& p : patched_releases) {
+    if (p.first == table) return;
+  }
+  DWORD was = 0;
+  if (!VirtualProtect(&table[2], sizeof(void*), PAGE_READWRITE, &was)) return;
+  patched_releases.push_back({table, reinterpret_cast<ReleaseFunction>(table[2])});
+  table[2] = reinterpret_cast<void*>(&counted_com_release);
+  VirtualProtect(&table[2], sizeof(void*), was, &was);
+}
+
+ENTERED_FROM_PLUGIN HRESULT WINAPI counted_CreateStdAccessibleObject(HWND window, LONG object, REFIID iid,
+                                                                     void** made) {
+  if (!ALLOWED("CreateStdAccessibleObject")) {
+    if (made) *made = nullptr;
+    return E_OUTOFMEMORY;
+  }
+  const HRESULT result = real.CreateStdAccessibleObject(window, object, iid, made);
+  if (SUCCEEDED(result) && made && *made) watch_com_object(*made);
+  return result;
+}
+
+// Declared here, defined once the table of counted functions exists.
+FARPROC counted_in_place_of(HMODULE library, const char* name, FARPROC found);
+
+ENTERED_FROM_PLUGIN FARPROC WINAPI counted_GetProcAddress(HMODULE library, LPCSTR name) {
+  return counted_in_place_of(library, name, real.GetProcAddress(library, name));
+}
+
 // --- resources: acquisitions that can fail, nothing to release ----------------------
 
 // --- the C runtime's heap -------------------------------------------------------------
@@ -568,9 +681,36 @@ const CountedFunction counted_functions[] = {COUNTED_FUNCTIONS(ROW)};
 #undef WRAPPER_generic
 #undef ALLOWED
 
+// The file name of a loaded library, as the table names libraries.
+bool library_named(HMODULE library, const char* table_name) {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(library, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return false;
+  const char* base = path;
+  for (const char* c = path; *c; ++c) {
+    if (*c == '\\' || *c == '/') base = c + 1;
+  }
+  return lstrcmpiA(base, table_name) == 0;
+}
+
+FARPROC counted_in_place_of(HMODULE library, const char* name, FARPROC found) {
+  // An ordinal is no name; nothing counted is asked for by one.
+  if (!found || reinterpret_cast<ULONG_PTR>(name) <= 0xFFFF) return found;
+  for (const CountedFunction& c : counted_functions) {
+    if (std::strcmp(c.name, name) == 0 && library_named(library, c.library)) {
+      *c.original = reinterpret_cast<void*>(found);
+      Locked held;
+      if (c.kind != no_kind && c.part != Part::releases) state.tallies[c.kind].imported = true;
+      return reinterpret_cast<FARPROC>(c.wrapper);
+    }
+  }
+  return found;
+}
+
 const char* const kind_names[kind_count] = {
-    "memory DCs", "window DCs", "bitmaps", "fonts",    "brushes", "pens",
-    "regions",    "selections", "windows", "captures", "timers",  "heap blocks", "kernel handles",
+    "memory DCs", "window DCs", "bitmaps",  "fonts",  "brushes",   "pens",        "regions",
+    "selections", "windows",    "captures", "timers", "libraries", "COM objects", "heap blocks",
+    "kernel handles",
 };
 
 }  // namespace
@@ -628,6 +768,8 @@ CensusCounts take_census() {
   census.kinds[kind_window].live = static_cast<long long>(state.windows.size());
   census.kinds[kind_capture].live = capture_held() ? 1 : 0;
   census.kinds[kind_timer].live = static_cast<long long>(state.timers.size());
+  census.kinds[kind_library].live = static_cast<long long>(state.libraries.size());
+  census.kinds[kind_com_object].live = static_cast<long long>(state.com_objects.size());
   census.kinds[kind_heap_block].live = static_cast<long long>(state.heap_blocks.size());
   census.kinds[kind_kernel_handle].live = static_cast<long long>(state.kernel_handles.size());
   census.foreign_closes = state.foreign_closes;

@@ -22,6 +22,8 @@ enum ObjectKind {
   kind_window,
   kind_capture,
   kind_timer,
+  kind_library,     // a system library the plug-in loads while it runs
+  kind_com_object,  // an object a system library makes for the plug-in
   kind_heap_block,
   kind_kernel_handle,  // events, threads
   kind_count
@@ -50,7 +52,9 @@ struct CensusCounts {
 const char* kind_name(int kind);
 
 // Puts the counting wrappers into the plug-in's import table; returns the slots
-// rewritten. Call between LoadLibrary and init.
+// rewritten. Call between LoadLibrary and init. A counted function of a library
+// the plug-in loads itself is counted through GetProcAddress, which hands the
+// plug-in the wrapper in place of the function.
 int install_census(HMODULE plugin);
 // Forgets every count and every object held.
 void reset_census();

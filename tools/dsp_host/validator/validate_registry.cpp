@@ -24,6 +24,11 @@ std::vector<CheckRow> make_registry() {
       {"recovery after stress",
        "after pointer work, quit and init with known settings sound like a fresh instance (seconds)", 2, 5,
        check_recovery_after_stress},
+      {"keyboard while playing",
+       "random keys, wheel turns, Escapes and screen-reader reads on the window thread while a playback "
+       "thread feeds blocks: no crash, no hang; a screen reader reads the values quit stores and the "
+       "processor uses (seconds)",
+       3, 10, check_keyboard_while_playing},
       {"settings round trip",
        "slider positions set through the window are stored at quit, read back and applied", 0, 0,
        check_settings_round_trip},
@@ -50,7 +55,8 @@ std::vector<CheckRow> make_registry() {
        "kind (cycles)",
        3, 100, check_object_census},
       {"failed acquisitions",
-       "each acquisition of init, first paint, configure and a drag failed in turn leaves the plug-in "
+       "each acquisition of init, first paint, configure, a drag and a screen reader's visit failed in turn "
+       "leaves the plug-in "
        "sound (quick: the first of each call site)",
        0, 0, check_failed_acquisitions},
   };

@@ -1,0 +1,103 @@
+#include "tools/dsp_host/check_tools/screen_reader_driver.h"
+
+#include <oleacc.h>
+
+namespace {
+
+// A reader's libraries, loaded at the first visit and kept: dsp_host's own
+// imports stay those of the player, and its other commands start no faster or
+// slower for them.
+struct ReaderLibrary {
+  HRESULT(WINAPI* co_initialize_ex)(void*, DWORD) = nullptr;
+  void(WINAPI* sys_free_string)(BSTR) = nullptr;
+  HRESULT(WINAPI* accessible_object_from_window)(HWND, DWORD, REFIID, void**) = nullptr;
+};
+
+template <class Function>
+void find(const wchar_t* library, const char* name, Function& function) {
+  HMODULE module = LoadLibraryW(library);
+  function = module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+                    : nullptr;
+}
+
+const ReaderLibrary& reader_library() {
+  static const ReaderLibrary library = [] {
+    ReaderLibrary l;
+    find(L"ole32.dll", "CoInitializeEx", l.co_initialize_ex);
+    find(L"oleaut32.dll", "SysFreeString", l.sys_free_string);
+    find(L"oleacc.dll", "AccessibleObjectFromWindow", l.accessible_object_from_window);
+    return l;
+  }();
+  return library;
+}
+
+// One apartment for this thread, kept for the life of the process.
+bool join_apartment() {
+  static thread_local bool joined = false;
+  const ReaderLibrary& library = reader_library();
+  if (!library.co_initialize_ex || !library.sys_free_string || !library.accessible_object_from_window)
+    return false;
+  if (!joined) joined = SUCCEEDED(library.co_initialize_ex(nullptr, COINIT_APARTMENTTHREADED));
+  return true;
+}
+
+VARIANT child(LONG id) {
+  VARIANT v = {};
+  v.vt = VT_I4;
+  v.lVal = id;
+  return v;
+}
+
+LONG number(IAccessible* acc, LONG id, bool role) {
+  VARIANT v = {};
+  const HRESULT got = role ? acc->get_accRole(child(id), &v) : acc->get_accState(child(id), &v);
+  return got == S_OK && v.vt == VT_I4 ? v.lVal : -1;
+}
+
+IAccessible* client_object(HWND main) {
+  if (!join_apartment()) return nullptr;
+  IAccessible* acc = nullptr;
+  if (FAILED(reader_library().accessible_object_from_window(main, OBJID_CLIENT, __uuidof(IAccessible),
+                                                            reinterpret_cast<void**>(&acc))))
+    return nullptr;
+  return acc;
+}
+
+}  // namespace
+
+bool read_as_screen_reader(HWND main, ReaderView& view) {
+  view = ReaderView();
+  IAccessible* acc = client_object(main);
+  if (!acc) return false;
+  LONG count = 0;
+  if (acc->get_accChildCount(&count) == S_OK) view.children = count;
+  for (LONG id = 1; id <= count; ++id) {
+    const LONG role = number(acc, id, true);
+    if (role == ROLE_SYSTEM_SLIDER && view.sliders < slider_count) {
+      BSTR value = nullptr;
+      if (acc->get_accValue(child(id), &value) == S_OK && value) {
+        view.percent[view.sliders] = static_cast<int>(wcstol(value, nullptr, 10));
+        reader_library().sys_free_string(value);
+      }
+      ++view.sliders;
+    } else if (role == ROLE_SYSTEM_CHECKBUTTON) {
+      view.switch_found = true;
+      view.switch_on = (number(acc, id, false) & STATE_SYSTEM_CHECKED) != 0;
+    }
+  }
+  acc->Release();
+  return true;
+}
+
+bool turn_switch_as_screen_reader(HWND main) {
+  IAccessible* acc = client_object(main);
+  if (!acc) return false;
+  LONG count = 0;
+  bool done = false;
+  acc->get_accChildCount(&count);
+  for (LONG id = 1; id <= count && !done; ++id) {
+    if (number(acc, id, true) == ROLE_SYSTEM_CHECKBUTTON) done = acc->accDoDefaultAction(child(id)) == S_OK;
+  }
+  acc->Release();
+  return done;
+}

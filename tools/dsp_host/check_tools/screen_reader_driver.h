@@ -1,0 +1,20 @@
+// Reads a plug-in's main window as a screen reader does, from this thread:
+// AccessibleObjectFromWindow on the client area, then each child. The window
+// answers on its own thread; this thread is a client in an apartment of its own.
+#pragma once
+#include <windows.h>
+
+#include "ui/window_layout.h"
+
+struct ReaderView {
+  int children = 0;                // 0 when the window gave no object of its own
+  int percent[slider_count] = {};  // the sliders' values, in reading order
+  int sliders = 0;
+  bool switch_on = false;
+  bool switch_found = false;
+};
+
+// False when no object could be had at all.
+bool read_as_screen_reader(HWND main, ReaderView& view);
+// Does the default action of the switch, as a reader would on the user's command.
+bool turn_switch_as_screen_reader(HWND main);
