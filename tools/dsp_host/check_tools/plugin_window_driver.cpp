@@ -62,9 +62,9 @@ bool pointer_message(HWND window, UINT message, int x, int y, WPARAM keys) {
   POINT p = {x, y};
   ClientToScreen(window, &p);
   SetCursorPos(p.x, p.y);
-  // The pointer moves asynchronously on some systems; a control that reads it
-  // during a drag must find it where the message says.
-  for (int wait = 0; wait < 50; ++wait) {
+  // The pointer moves asynchronously on some systems, late on a busy machine; a
+  // control that reads it during a drag must find it where the message says.
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < pointer_arrival_ms;) {
     POINT now;
     if (!GetCursorPos(&now) || (now.x == p.x && now.y == p.y)) break;
     Sleep(1);

@@ -14,6 +14,8 @@ struct PluginWindows {
 };
 
 constexpr DWORD pointer_answer_ms = 10000;
+// The real pointer reaches where it was put by then, however busy the machine.
+constexpr DWORD pointer_arrival_ms = 2000;
 
 // The plug-in's windows in this process, on whichever thread they live, told apart
 // by their size; one owned by parent is preferred when several match.
