@@ -82,7 +82,8 @@ const WindowThreadWork work = {prepare, open_windows, show_window, close_windows
 // From a host thread: the window's own thread shows it, and the wait for that
 // is bounded like every other.
 void show_from_host_thread() {
-  SendMessageTimeoutW(main_window, show_window_request, 0, 0, SMTO_NORMAL, 30000, nullptr);
+  SendMessageTimeoutW(main_window, show_window_request, 0, 0, SMTO_NORMAL, window_thread_wait_bound_ms,
+                      nullptr);
 }
 }  // namespace
 

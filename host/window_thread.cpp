@@ -20,10 +20,7 @@
 #include <new>
 
 namespace {
-// No wait of a host thread on ours is unbounded: a host that blocks our thread
-// (one that waits without delivering what we send it) gets its call back after
-// this, and the thread finishes on its own once the host lets it.
-constexpr DWORD wait_bound_ms = 30000;
+constexpr DWORD wait_bound_ms = window_thread_wait_bound_ms;
 
 enum Phase { opening, open, closing };
 

@@ -5,6 +5,11 @@
 #pragma once
 #include <windows.h>
 
+// No wait of a host thread on ours is unbounded: a host that blocks our thread
+// (one that waits without delivering what we send it) gets its call back after
+// this, and the thread finishes on its own once the host lets it.
+constexpr DWORD window_thread_wait_bound_ms = 30000;
+
 // What the thread does, supplied by the lifecycle.
 struct WindowThreadWork {
   // On the caller, while no window thread is alive: what the windows will need.
