@@ -20,3 +20,12 @@ DWORD WINAPI background_playback(void* arg) {
   }
   return 0;
 }
+
+bool playback_stalled(BackgroundPlayback& playback) {
+  if (playback.blocks != playback.blocks_seen) {
+    playback.blocks_seen = playback.blocks;
+    playback.blocks_seen_at = GetTickCount();
+    return false;
+  }
+  return GetTickCount() - playback.blocks_seen_at > playback_stall_ms;
+}

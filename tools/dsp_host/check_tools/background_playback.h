@@ -17,7 +17,14 @@ struct BackgroundPlayback {
   std::atomic<long long> blocks{0};
   std::atomic<bool> failed{false};
   std::string problem;
+  // The watch kept by playback_stalled, on the checking thread.
+  long long blocks_seen = -1;
+  DWORD blocks_seen_at = GetTickCount();
 };
+
+// Called now and then by the checking thread: true once no block has played for
+// playback_stall_ms.
+bool playback_stalled(BackgroundPlayback& playback);
 
 // The thread's procedure (CreateThread with a BackgroundPlayback): feeds blocks
 // of a test signal until stop, noting each block, or a failed one and why.

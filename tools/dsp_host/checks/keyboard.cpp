@@ -91,8 +91,6 @@ std::string work_the_keyboard(ValidateContext& ctx, PluginInstance& plugin, HWND
   playback.plugin = &plugin;
   HANDLE thread = CreateThread(nullptr, 0, background_playback, &playback, 0, nullptr);
   std::string problem;
-  long long last_blocks = -1;
-  DWORD blocks_moved = GetTickCount();
   DWORD end = GetTickCount() + static_cast<DWORD>(ctx.size) * 1000;
   for (long long action = 0; static_cast<LONG>(end - GetTickCount()) > 0 && !playback.failed; ++action) {
     if (action % 25 == 24) {
@@ -110,10 +108,7 @@ std::string work_the_keyboard(ValidateContext& ctx, PluginInstance& plugin, HWND
     }
     if (!problem.empty()) break;
     ctx.report.progress();
-    if (playback.blocks != last_blocks) {
-      last_blocks = playback.blocks;
-      blocks_moved = GetTickCount();
-    } else if (GetTickCount() - blocks_moved > playback_stall_ms) {
+    if (playback_stalled(playback)) {
       problem = "no block played for 10 s: the playback thread hangs";
     }
   }

@@ -91,9 +91,8 @@ std::string stress(ValidateContext& ctx, PluginInstance& plugin, int seconds, st
   BackgroundPlayback playback;
   playback.plugin = &plugin;
   HANDLE thread = CreateThread(nullptr, 0, background_playback, &playback, 0, nullptr);
-  long long actions = 0, last_blocks = -1;
+  long long actions = 0;
   int hidings = 0;
-  DWORD blocks_moved = GetTickCount();
   std::string problem;
   // The time spent hiding does not count towards the seconds of pointer work.
   DWORD end = GetTickCount() + static_cast<DWORD>(seconds) * 1000;
@@ -107,10 +106,7 @@ std::string stress(ValidateContext& ctx, PluginInstance& plugin, int seconds, st
     }
     ++actions;
     ctx.report.progress();
-    if (playback.blocks != last_blocks) {
-      last_blocks = playback.blocks;
-      blocks_moved = GetTickCount();
-    } else if (GetTickCount() - blocks_moved > playback_stall_ms) {
+    if (playback_stalled(playback)) {
       problem = "no block played for 10 s: the playback thread hangs";
       break;
     }
