@@ -63,10 +63,16 @@ bool pointer_message(HWND window, UINT message, int x, int y, WPARAM keys) {
   ClientToScreen(window, &p);
   SetCursorPos(p.x, p.y);
   // The pointer moves asynchronously on some systems, late on a busy machine; a
-  // control that reads it during a drag must find it where the message says.
+  // control that reads it during a drag must find it where the message says, or
+  // at the screen's edge where the point lies beyond it.
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int right = left + GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1;
+  const int bottom = top + GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1;
+  const POINT arrival = {p.x < left ? left : p.x > right ? right : p.x,
+                         p.y < top ? top : p.y > bottom ? bottom : p.y};
   for (const DWORD start = GetTickCount(); GetTickCount() - start < pointer_arrival_ms;) {
     POINT now;
-    if (!GetCursorPos(&now) || (now.x == p.x && now.y == p.y)) break;
+    if (!GetCursorPos(&now) || (now.x == arrival.x && now.y == arrival.y)) break;
     Sleep(1);
   }
   if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
