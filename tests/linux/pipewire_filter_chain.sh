@@ -72,14 +72,9 @@ stop_started() {
 }
 trap 'stop_started; rm -rf "$work"' EXIT
 
-wait_until() {  # SECONDS COMMAND...: polls the command until it succeeds
-  local end=$((SECONDS + $1))
-  shift
-  until ("$@") >/dev/null 2>&1; do  # in a subshell: a client that crashes while the daemon starts is quiet
-    [ $SECONDS -lt $end ] || return 1
-    sleep 0.05
-  done
-}
+source "$here/../../tools/wait_until.sh"
+# In a subshell: a client that crashes while the daemon starts says nothing.
+quietly() { ("$@") >/dev/null 2>&1; }
 has_ports() { [ "$(pw-link "$1" | grep -c "^$2:")" = 2 ]; }  # -i|-o NODE: both channels shown
 
 # A client stream shows ports without a session manager only when it
@@ -102,15 +97,15 @@ run_filter_chain() {  # DROP_IN IN OUT
     pipewire >"$work/pipewire.log" 2>&1 &
   started+=($!)
   local ready=1 node
-  wait_until 10 pw-cli info effect_output.tesmar || ready=0
+  wait_until 10 quietly pw-cli info effect_output.tesmar || ready=0
   [ $ready = 1 ] && port_config effect_input.tesmar Input >/dev/null && port_config effect_output.tesmar Output >/dev/null &&
-    wait_until 10 has_ports -i effect_input.tesmar && wait_until 10 has_ports -o effect_output.tesmar || ready=0
+    wait_until 10 quietly has_ports -i effect_input.tesmar && wait_until 10 quietly has_ports -o effect_output.tesmar || ready=0
 
   pw-record --target 0 -P "{ node.name = tesmar.test.record $own_ports }" --rate $rate --channels 2 --format f32 "$3" \
     >"$work/pw-record.log" 2>&1 &
   local recorder=$!
   started+=($recorder)
-  [ $ready = 1 ] && wait_until 10 has_ports -i tesmar.test.record || ready=0
+  [ $ready = 1 ] && wait_until 10 quietly has_ports -i tesmar.test.record || ready=0
   for channel in FL FR; do
     [ $ready = 1 ] && pw-link "effect_output.tesmar:output_$channel" "tesmar.test.record:input_$channel" || ready=0
   done
@@ -120,7 +115,7 @@ run_filter_chain() {  # DROP_IN IN OUT
   pw-play --target 0 -P "{ node.name = tesmar.test.play $own_ports }" "$2" >"$work/pw-play.log" 2>&1 &
   local player=$!
   started+=($player)
-  [ $ready = 1 ] && wait_until 10 has_ports -o tesmar.test.play || ready=0
+  [ $ready = 1 ] && wait_until 10 quietly has_ports -o tesmar.test.play || ready=0
   local linking=$SECONDS
   for channel in FL FR; do
     [ $ready = 1 ] && pw-link "tesmar.test.play:output_$channel" "effect_input.tesmar:playback_$channel" || ready=0
@@ -132,7 +127,7 @@ run_filter_chain() {  # DROP_IN IN OUT
 
   # pw-play ends once the graph has taken its last buffer; the filter's
   # output of it reaches the recorder in the same cycle.
-  [ $ready = 1 ] && wait_until 30 bash -c "! kill -0 $player" || ready=0
+  [ $ready = 1 ] && wait_until 30 quietly bash -c "! kill -0 $player" || ready=0
   kill -INT $recorder 2>/dev/null
   wait $recorder
   stop_started

@@ -14,15 +14,7 @@ virtual_desktop_wm=
 # Long enough for a busy machine; only a broken X server or window manager takes longer.
 virtual_desktop_bound=120
 
-# wait_until SECONDS COMMAND...: runs COMMAND until it succeeds; fails after SECONDS.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.1
-  done
-}
+source "$virtual_desktop_dir/../wait_until.sh"
 
 # Each wait also ends when the process it waits for has died, so a missing or
 # broken program fails at once instead of after the bound.
