@@ -23,9 +23,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/lib/e2e.sh" "$@"
-for tool in xdotool import convert compare python3; do
-  command -v $tool >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
+require_commands xdotool import convert compare python3
 require "$bin/dsp_host.exe" "$bin/dsp_tesmar.dll" "$native_bin/demo_clip" "$native_bin/tesmar-render"
 # A desktop of our own, so that the pointer and the screen are ours alone.
 use_desktop own
@@ -33,8 +31,6 @@ source "$here/window/skin_picture.sh"
 source "$here/window/desktop_windows.sh"
 source "$here/window/host_session.sh"
 
-mkdir "$work/plugin"
-cp "$bin/dsp_tesmar.dll" "$work/plugin/"
 "$native_bin/demo_clip" "$work/in.wav" --frames $((44100 * 60))
 
 # --- first run: pixels, about, toggle, close and configure, window drag ---------------

@@ -11,6 +11,8 @@
 #   use_desktop [own]       a virtual display with a window manager; "own" even when
 #                           DISPLAY names one, for scripts that move the real pointer
 #   at_exit CMD             one more thing to undo when the script ends
+#   require FILE...         each must exist, else the script fails at once
+#   require_commands CMD... each must be installed, else the script fails at once
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 bin=$(cd "${1:?usage: $(basename "$0") BIN_DIR}" && pwd)
@@ -62,5 +64,12 @@ require() {
   local f
   for f in "$@"; do
     [ -e "$f" ] || { echo "FAIL: $f is missing (build the native and win32 trees)"; exit 1; }
+  done
+}
+
+require_commands() {
+  local c
+  for c in "$@"; do
+    command -v "$c" >/dev/null || { echo "FAIL: $c is not installed"; exit 1; }
   done
 }

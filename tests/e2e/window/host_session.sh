@@ -1,7 +1,9 @@
-# One run of dsp_host play with the plug-in's window, for window_end_to_end.sh
-# (sourced after lib/e2e.sh). The plug-in lives in $work/plugin, so its settings
+# One run of dsp_host play with the plug-in's window, for the window scripts
+# (sourced after lib/e2e.sh). It copies the plug-in into $work/plugin, so its settings
 # file ($ini) is private to the test.
 
+mkdir "$work/plugin"
+cp "$bin/dsp_tesmar.dll" "$work/plugin/"
 ini=$work/plugin/plugin.ini
 host_pid=
 at_exit '[ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null'
