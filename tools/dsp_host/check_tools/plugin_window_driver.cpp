@@ -58,13 +58,13 @@ int count_main_windows() {
   return search.main_count;
 }
 
-bool pointer_message(HWND window, UINT message, int x, int y, WPARAM keys) {
-  POINT p = {x, y};
-  ClientToScreen(window, &p);
+namespace {
+
+// Puts the real pointer at the screen point and waits until it is there, or at the
+// screen's edge where the point lies beyond it: the pointer moves asynchronously on
+// some systems, late on a busy machine. Returns where it comes to rest.
+POINT put_pointer(POINT p) {
   SetCursorPos(p.x, p.y);
-  // The pointer moves asynchronously on some systems, late on a busy machine; a
-  // control that reads it during a drag must find it where the message says, or
-  // at the screen's edge where the point lies beyond it.
   const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
   const int right = left + GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1;
   const int bottom = top + GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1;
@@ -75,6 +75,10 @@ bool pointer_message(HWND window, UINT message, int x, int y, WPARAM keys) {
     if (!GetCursorPos(&now) || (now.x == arrival.x && now.y == arrival.y)) break;
     Sleep(1);
   }
+  return arrival;
+}
+
+bool deliver(HWND window, UINT message, int x, int y, WPARAM keys) {
   if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
     DWORD_PTR result = 0;
     return SendMessageTimeoutA(window, message, keys, MAKELPARAM(x, y), SMTO_NORMAL, pointer_answer_ms,
@@ -84,6 +88,29 @@ bool pointer_message(HWND window, UINT message, int x, int y, WPARAM keys) {
   PostMessageA(window, message, keys, MAKELPARAM(x, y));
   dispatch_waiting();
   return true;
+}
+
+bool pointer_stayed(POINT arrival) {
+  POINT now;
+  return !GetCursorPos(&now) || (now.x == arrival.x && now.y == arrival.y);
+}
+
+constexpr int move_attempts = 3;
+
+}  // namespace
+
+bool pointer_message(HWND window, UINT message, int x, int y, WPARAM keys) {
+  POINT p = {x, y};
+  ClientToScreen(window, &p);
+  // A window's thread may first take in pointer events older than the pointer's new
+  // place (Wine, on a window just shown), which put the pointer back where it was, and
+  // a control that reads the pointer during a drag then sees the old place. A move is
+  // made again until the pointer stays: it sets positions only, so a repeat is harmless.
+  for (int attempt = 1;; ++attempt) {
+    const POINT arrival = put_pointer(p);
+    if (!deliver(window, message, x, y, keys)) return false;
+    if (message != WM_MOUSEMOVE || attempt == move_attempts || pointer_stayed(arrival)) return true;
+  }
 }
 
 bool key_press(HWND window, WPARAM key) {
