@@ -60,6 +60,11 @@ int count_main_windows() {
 
 namespace {
 
+bool pointer_at(POINT place) {
+  POINT now;
+  return !GetCursorPos(&now) || (now.x == place.x && now.y == place.y);
+}
+
 // Puts the real pointer at the screen point and waits until it is there, or at the
 // screen's edge where the point lies beyond it: the pointer moves asynchronously on
 // some systems, late on a busy machine. Returns where it comes to rest.
@@ -68,31 +73,29 @@ POINT put_pointer(POINT p) {
   const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
   const int right = left + GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1;
   const int bottom = top + GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1;
-  const POINT arrival = {p.x < left ? left : p.x > right ? right : p.x,
-                         p.y < top ? top : p.y > bottom ? bottom : p.y};
-  for (const DWORD start = GetTickCount(); GetTickCount() - start < pointer_arrival_ms;) {
-    POINT now;
-    if (!GetCursorPos(&now) || (now.x == arrival.x && now.y == arrival.y)) break;
+  const POINT arrival = {p.x < left    ? left
+                         : p.x > right ? right
+                                       : p.x,
+                         p.y < top      ? top
+                         : p.y > bottom ? bottom
+                                        : p.y};
+  for (const DWORD start = GetTickCount();
+       !pointer_at(arrival) && GetTickCount() - start < pointer_arrival_ms;)
     Sleep(1);
-  }
   return arrival;
 }
 
-bool deliver(HWND window, UINT message, int x, int y, WPARAM keys) {
+// Sent to a window of another thread, which must answer in time; posted to one of
+// this thread and dispatched here.
+bool deliver(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
     DWORD_PTR result = 0;
-    return SendMessageTimeoutA(window, message, keys, MAKELPARAM(x, y), SMTO_NORMAL, pointer_answer_ms,
-                               &result) != 0;
+    return SendMessageTimeoutA(window, message, wparam, lparam, SMTO_NORMAL, pointer_answer_ms, &result) != 0;
   }
   dispatch_waiting();
-  PostMessageA(window, message, keys, MAKELPARAM(x, y));
+  PostMessageA(window, message, wparam, lparam);
   dispatch_waiting();
   return true;
-}
-
-bool pointer_stayed(POINT arrival) {
-  POINT now;
-  return !GetCursorPos(&now) || (now.x == arrival.x && now.y == arrival.y);
 }
 
 constexpr int move_attempts = 3;
@@ -108,21 +111,12 @@ bool pointer_message(HWND window, UINT message, int x, int y, WPARAM keys) {
   // made again until the pointer stays: it sets positions only, so a repeat is harmless.
   for (int attempt = 1;; ++attempt) {
     const POINT arrival = put_pointer(p);
-    if (!deliver(window, message, x, y, keys)) return false;
-    if (message != WM_MOUSEMOVE || attempt == move_attempts || pointer_stayed(arrival)) return true;
+    if (!deliver(window, message, keys, MAKELPARAM(x, y))) return false;
+    if (message != WM_MOUSEMOVE || attempt == move_attempts || pointer_at(arrival)) return true;
   }
 }
 
-bool key_press(HWND window, WPARAM key) {
-  if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
-    DWORD_PTR result = 0;
-    return SendMessageTimeoutA(window, WM_KEYDOWN, key, 1, SMTO_NORMAL, pointer_answer_ms, &result) != 0;
-  }
-  dispatch_waiting();
-  PostMessageA(window, WM_KEYDOWN, key, 1);
-  dispatch_waiting();
-  return true;
-}
+bool key_press(HWND window, WPARAM key) { return deliver(window, WM_KEYDOWN, key, 1); }
 
 bool click(HWND window, int x, int y) {
   return pointer_message(window, WM_LBUTTONDOWN, x, y, MK_LBUTTON) &&
