@@ -1,5 +1,7 @@
 #include "tools/dsp_host/check_tools/plugin_window_driver.h"
 
+#include <algorithm>
+
 #include "tools/dsp_host/instruments/misaligned_call.h"
 
 namespace {
@@ -70,15 +72,10 @@ bool pointer_at(POINT place) {
 // some systems, late on a busy machine. Returns where it comes to rest.
 POINT put_pointer(POINT p) {
   SetCursorPos(p.x, p.y);
-  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int right = left + GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1;
-  const int bottom = top + GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1;
-  const POINT arrival = {p.x < left    ? left
-                         : p.x > right ? right
-                                       : p.x,
-                         p.y < top      ? top
-                         : p.y > bottom ? bottom
-                                        : p.y};
+  const LONG left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const LONG right = left + GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1;
+  const LONG bottom = top + GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1;
+  const POINT arrival = {std::clamp(p.x, left, right), std::clamp(p.y, top, bottom)};
   for (const DWORD start = GetTickCount();
        !pointer_at(arrival) && GetTickCount() - start < pointer_arrival_ms;)
     Sleep(1);
