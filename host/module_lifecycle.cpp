@@ -6,6 +6,7 @@
 #include "surfaces/png_resource.h"
 #include "ui/about_window.h"
 #include "ui/main_window.h"
+#include "ui/window_settings.h"
 
 namespace {
 // Moves the main window to the stored position. A position on no monitor at
@@ -46,9 +47,9 @@ HWND create_dialog(int template_id, HWND& parent, DLGPROC procedure) {
 
 // Both must be ready before the main window exists: its creation loads the
 // skin from our resources and reads the slider settings.
-void prepare(HINSTANCE instance) {
+void prepare(HINSTANCE instance, const SettingsLocation& settings) {
   module_instance = instance;
-  build_settings_path(module_instance);
+  use_settings_location(settings);
 }
 
 // Runs on the window thread: both windows are created, and so receive their
@@ -91,7 +92,10 @@ int __cdecl init_module(DspModule* module) {
   HWND parent = module->parent_window;
   if (parent && !IsWindow(parent)) parent = nullptr;
   // A second init while the windows live shows them as stored instead of making more.
-  if (start_window_thread(module->instance, parent, work) == WindowThreadState::open &&
+  // Where the settings live is found before any lock: it asks the loader and the disk.
+  SettingsLocation settings;
+  locate_settings(module->instance, settings);
+  if (start_window_thread(module->instance, settings, parent, work) == WindowThreadState::open &&
       read_setting("gui", 1) != 0)
     show_from_host_thread();
   return 0;

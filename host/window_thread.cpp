@@ -48,6 +48,7 @@ struct Gate {
   Waiter* waiters;
   bool started;  // from init to quit: a configure may start the thread again
   HINSTANCE instance;
+  SettingsLocation settings;  // found by the latest init, for a configure's retry too
   HWND parent;
 };
 
@@ -208,7 +209,7 @@ Generation* start_generation(bool show_wanted, bool will_wait) {
 Generation* start_under_lock(const WindowThreadWork& work, bool show_wanted, bool& waits) {
   waits = !called_from_a_wait();
   // Only while no thread is alive can nothing be reading what preparing writes.
-  if (!gate.current) work.prepare(gate.instance);
+  if (!gate.current) work.prepare(gate.instance, gate.settings);
   Generation* g = start_generation(show_wanted, waits);
   if (g) g->work = &work;
   return g;
@@ -226,13 +227,15 @@ void run_generation(Generation* g, const WindowThreadWork& work, bool waits) {
 }
 }  // namespace
 
-WindowThreadState start_window_thread(HINSTANCE instance, HWND parent, const WindowThreadWork& work) {
+WindowThreadState start_window_thread(HINSTANCE instance, const SettingsLocation& settings, HWND parent,
+                                      const WindowThreadWork& work) {
   Generation* g = nullptr;
   bool waits = false;
   {
     Locked held;
     gate.started = true;
     gate.instance = instance;
+    gate.settings = settings;
     gate.parent = parent;
     const WindowThreadState found = state_of(gate.current);
     if (found == WindowThreadState::opening || found == WindowThreadState::open) return found;

@@ -5,6 +5,8 @@
 #pragma once
 #include <windows.h>
 
+#include "settings/settings_file.h"
+
 // No wait of a host thread on ours is unbounded: a host that blocks our thread
 // (one that waits without delivering what we send it) gets its call back after
 // this, and the thread finishes on its own once the host lets it.
@@ -13,7 +15,7 @@ constexpr DWORD window_thread_wait_bound_ms = 30000;
 // What the thread does, supplied by the lifecycle.
 struct WindowThreadWork {
   // On the caller, while no window thread is alive: what the windows will need.
-  void (*prepare)(HINSTANCE instance);
+  void (*prepare)(HINSTANCE instance, const SettingsLocation& settings);
   // On the thread: makes the windows, false when there is no main window.
   bool (*open_windows)(HWND parent);
   // On the thread: the main window shown, for a configure that came while it was made.
@@ -30,7 +32,8 @@ enum class WindowThreadState { none, opening, open, closing };
 // init: starts a thread unless one is opening or open, whose state it returns,
 // and waits (bounded) for its windows. A thread still closing after a quit that
 // gave up waiting ends, and saves, before the new one opens.
-WindowThreadState start_window_thread(HINSTANCE instance, HWND parent, const WindowThreadWork& work);
+WindowThreadState start_window_thread(HINSTANCE instance, const SettingsLocation& settings, HWND parent,
+                                      const WindowThreadWork& work);
 // configure: the state found. A thread still opening shows the window once it
 // is made; after an init whose windows could not be made, a new thread tries
 // again and shows it.

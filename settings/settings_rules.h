@@ -1,11 +1,27 @@
 // Pure rules of the settings file: where it lives and how slider positions
 // become stored percentages and back.
 #pragma once
+#include <cstddef>
 
 // Cuts module_file_name at its last backslash and appends "\plugin.ini" into
-// path (path_size bytes). Returns false, leaving path empty, when the result
-// would not fit: the settings are then neither read nor written.
-bool make_settings_path(char* path, int path_size, const char* module_file_name);
+// path (path_size characters). Returns false, leaving path empty, when the
+// result would not fit: the settings are then neither read nor written.
+template <class Char>
+bool make_settings_path(Char* path, int path_size, const Char* module_file_name) {
+  static const char file_name[] = "\\plugin.ini";
+  std::size_t length = 0;
+  while (module_file_name[length]) ++length;
+  // Cut at the last backslash after the first character; no backslash leaves nothing.
+  std::size_t cut = length;
+  while (cut > 0 && module_file_name[cut] != '\\') --cut;
+  if (cut + sizeof file_name > static_cast<std::size_t>(path_size)) {
+    if (path_size > 0) path[0] = 0;
+    return false;
+  }
+  for (std::size_t i = 0; i < cut; ++i) path[i] = module_file_name[i];
+  for (std::size_t i = 0; i < sizeof file_name; ++i) path[cut + i] = static_cast<Char>(file_name[i]);
+  return true;
+}
 
 // position / 112 * 100, truncated toward zero.
 int percent_from_position(int position);

@@ -4,6 +4,7 @@
 #include "ui/button.h"
 #include "ui/control_events.h"
 #include "ui/skin_images.h"
+#include "ui/window_settings.h"
 
 EBSButton::EBSButton()
     : on_image(image_ebs_on), pressed_image(image_ebs_pressed), off_image(image_ebs_off) {
@@ -22,6 +23,7 @@ namespace {
 // A stored flag may be any integer; a click leaves 1 or 0.
 void turn(EBSButton* toggle) {
   tone_parameters.vbass_enable.store(toggle->on() ? 0 : 1, std::memory_order_relaxed);
+  note_settings_changed();
   notify_control_event(EVENT_OBJECT_STATECHANGE, toggle);
 }
 }  // namespace

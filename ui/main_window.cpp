@@ -3,8 +3,6 @@
 #include <new>
 
 #include "dsp/tone_parameters.h"
-#include "settings/settings_file.h"
-#include "settings/slider_settings.h"
 #include "surfaces/blit.h"
 #include "ui/accessible_window.h"
 #include "ui/button.h"
@@ -13,6 +11,7 @@
 #include "ui/keyboard_input.h"
 #include "ui/mouse_router.h"
 #include "ui/skin_images.h"
+#include "ui/window_settings.h"
 
 HWND main_window = nullptr;
 LICE_SysBitmap* back_buffer = nullptr;
@@ -21,9 +20,6 @@ Slider* sliders[slider_count] = {};
 
 namespace {
 constexpr int list_grow_by = 1024;
-
-// The order in which destruction stores the slider percentages, by parameter number.
-constexpr int slider_write_order[slider_count] = {2, 4, 5, 1, 3, 6, 7};
 
 void add_control(Component* control) {
   // A control the list cannot take (or a list that could not be made) would otherwise be lost.
@@ -100,28 +96,14 @@ void paint_window(HWND window) {
 
 void close_window() {
   ShowWindow(main_window, SW_HIDE);
-  write_setting("gui", 0);
-}
-
-void save_settings() {
-  for (int parameter : slider_write_order) {
-    const Slider* slider = sliders[parameter - 1];
-    // A slider that could not be created keeps its stored value untouched.
-    if (slider) write_setting(slider_settings[parameter - 1].key, slider->percent_to_store());
-  }
-  write_setting("vbass_enable", tone_parameters.vbass_enable.load(std::memory_order_relaxed));
-  RECT rect;
-  if (GetWindowRect(main_window, &rect)) {
-    write_setting("x", rect.left);
-    write_setting("y", rect.top);
-  }
+  store_window_shown(false);
 }
 
 void destroy_window() {
   ShowWindow(main_window, SW_HIDE);
   release_accessibility();
   forget_keyboard_input();
-  save_settings();
+  save_settings_at_destruction();
   release_skin_images();
   delete back_buffer;
   back_buffer = nullptr;
@@ -134,15 +116,6 @@ void destroy_window() {
 }
 }  // namespace
 
-void apply_stored_settings(int (&percent)[slider_count]) {
-  for (int i = 0; i < slider_count; ++i) {
-    percent[i] = read_setting(slider_settings[i].key, slider_settings[i].default_percent);
-    set_tone_parameter(i + 1, percent[i]);
-  }
-  // The toggle shows this flag; it is kept nowhere else.
-  tone_parameters.vbass_enable.store(read_setting("vbass_enable", 1), std::memory_order_relaxed);
-}
-
 INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   // Pointer coordinates are unsigned 16-bit: left of or above the window
   // during a capture reads as 32768 or more.
@@ -153,6 +126,10 @@ INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_PAINT: paint_window(window); return TRUE;
     case WM_ERASEBKGND: return TRUE;
     case WM_CLOSE: close_window(); return TRUE;
+    case WM_TIMER:
+      if (wparam != settings_save_timer) return FALSE;
+      save_changed_settings();
+      return TRUE;
     case show_window_request: ShowWindow(window, SW_SHOW); return TRUE;
     case WM_DESTROY: destroy_window(); return TRUE;
     case WM_MOUSEMOVE: route_mouse_move(x, y, static_cast<unsigned>(wparam)); return TRUE;

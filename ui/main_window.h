@@ -22,8 +22,3 @@ extern Slider* sliders[slider_count];
 constexpr UINT show_window_request = WM_APP + 1;
 
 INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-
-// The stored slider percentages and EBS switch set on the processor, as the
-// window's creation does: where no window can be made, the sound is still the
-// user's. The percentages read, by parameter number - 1.
-void apply_stored_settings(int (&percent)[slider_count]);

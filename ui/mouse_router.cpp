@@ -4,6 +4,7 @@
 
 #include "ui/control_list.h"
 #include "ui/main_window.h"
+#include "ui/window_settings.h"
 #include "ui/slider.h"
 
 Component* hover_control = nullptr;
@@ -27,6 +28,7 @@ void route_mouse_move(int x, int y, unsigned keys) {
     GetCursorPos(&cursor);
     SetWindowPos(main_window, HWND_TOP, cursor.x - drag_anchor_x, cursor.y - drag_anchor_y, 0, 0,
                  SWP_NOSIZE | SWP_NOOWNERZORDER);
+    note_settings_changed();
     return;
   }
   if (capture_slider) {

@@ -10,6 +10,7 @@
 #include "ui/control_events.h"
 #include "ui/main_window.h"
 #include "ui/skin_images.h"
+#include "ui/window_settings.h"
 
 Slider* capture_slider = nullptr;
 
@@ -47,6 +48,7 @@ void Slider::move_to(int new_position) {
   position = new_position;
   moved_ = true;
   set_tone_parameter(parameter, slider_value(position));
+  note_settings_changed();
   invalidate_main_window();
   if (percent_to_store() != shown) notify_control_event(EVENT_OBJECT_VALUECHANGE, this);
 }

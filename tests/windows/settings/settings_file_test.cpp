@@ -42,8 +42,8 @@ TEST(SettingsFile, ValuesAreDecimalTextAndOtherSectionsStay) {
 TEST(SettingsFile, NoUsablePathReadsDefaultsAndWritesNothing) {
   TempSettings settings;
   settings.write_text("[dsp_tesmar]\r\nbass=7\r\n");
-  const char saved = settings_path[0];
-  settings_path[0] = '\0';  // what an overlong directory leaves
+  const wchar_t saved = settings_path[0];
+  settings_path[0] = L'\0';  // what an overlong directory leaves
   EXPECT_EQ(read_setting("bass", 25), 25);
   write_setting("bass", 99);
   settings_path[0] = saved;

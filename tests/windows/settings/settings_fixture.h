@@ -23,7 +23,8 @@ class TempSettings {
               std::to_string(next_id()++);
     CreateDirectoryA(folder_.c_str(), nullptr);
     file_ = folder_ + "\\plugin.ini";
-    lstrcpynA(settings_path, file_.c_str(), settings_path_size);
+    MultiByteToWideChar(CP_ACP, 0, file_.c_str(), -1, settings_path, settings_path_size);
+    per_user_settings_path[0] = L'\0';
     module_instance = GetModuleHandleW(nullptr);
   }
   ~TempSettings() {

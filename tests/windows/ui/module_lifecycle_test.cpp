@@ -87,7 +87,8 @@ class LifecycleTest : public ::testing::Test {
 TEST_F(LifecycleTest, FirstInitShowsTheDefaultWindowAtTheOrigin) {
   EXPECT_EQ(init_module(&module), 0);
   EXPECT_EQ(module_instance, module.instance);
-  EXPECT_EQ(std::string(settings_path), ini);
+  EXPECT_EQ(std::wstring(settings_path), std::wstring(ini.begin(), ini.end()));
+  EXPECT_EQ(per_user_settings_path[0], L'\0') << "the folder beside the test is writable";
   ASSERT_TRUE(IsWindow(main_window));
   ASSERT_TRUE(IsWindow(about_window));
   EXPECT_TRUE(IsWindowVisible(main_window));

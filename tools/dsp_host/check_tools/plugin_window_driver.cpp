@@ -153,6 +153,14 @@ bool set_slider(HWND main, int number, int position) {
   return click(main, slider_left + 1, y) && click(main, slider_left + position + knob_width / 2, y);
 }
 
+bool turn_wheel(HWND main, int number, int delta) {
+  POINT at = {slider_left + 60, slider_top[number - 1] + 5};
+  ClientToScreen(main, &at);
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutA(main, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(at.x, at.y), SMTO_NORMAL,
+                             pointer_answer_ms, &result) != 0;
+}
+
 bool press_close(HWND main) { return click(main, close_box.left + 2, close_box.top + 2); }
 
 bool open_and_close_about(HWND parent, HWND main) {

@@ -42,6 +42,8 @@ bool drag_window(HWND main, int dx, int dy);
 bool drag_slider(HWND main, int number);
 // Puts slider number (1..7) at the given position (9..105) with two clicks on its track.
 bool set_slider(HWND main, int number, int position);
+// Turns the wheel by delta over slider number (1..7), as the pointer would there.
+bool turn_wheel(HWND main, int number, int delta);
 // The close button: the window hides.
 bool press_close(HWND main);
 // The about button, then a press on the panel, which hides it again.

@@ -42,4 +42,7 @@ struct ValidateContext {
   std::string folder(const std::string& name) const;
   // A copy of the plug-in in folder under that name.
   std::string copy_plugin(const std::string& folder, const std::string& name) const;
+  // Plug-ins loaded from now on, here and in child processes, take the folder
+  // of that name in the scratch folder for the user's roaming folder; its path.
+  std::string use_per_user_folder(const std::string& name) const;
 };

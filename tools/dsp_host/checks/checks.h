@@ -19,6 +19,10 @@ CheckResult check_settings_round_trip(ValidateContext& ctx);
 CheckResult check_hostile_settings(ValidateContext& ctx);
 int hostile_settings_count();
 const char* hostile_settings_name(int variant);
+// settings_kept.cpp: the case number ctx.variant; its name for the line.
+CheckResult check_settings_kept(ValidateContext& ctx);
+int settings_kept_count();
+const char* settings_kept_name(int variant);
 // validate_paths.cpp
 CheckResult check_overlong_folder(ValidateContext& ctx);
 CheckResult check_long_module_path(ValidateContext& ctx);

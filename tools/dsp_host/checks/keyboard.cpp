@@ -28,14 +28,6 @@ constexpr int last_button = 3;
 
 bool key(HWND main, WPARAM vk) { return key_press(main, vk); }
 
-bool wheel(HWND main, int slider, int delta) {
-  POINT at = {slider_left + 60, slider_top[slider] + 5};
-  ClientToScreen(main, &at);
-  DWORD_PTR result = 0;
-  return SendMessageTimeoutA(main, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(at.x, at.y), SMTO_NORMAL,
-                             pointer_answer_ms, &result) != 0;
-}
-
 struct KeyboardWork {
   int focus = 0;  // which control Tab has reached, 0 for none yet
   long long keys = 0, wheels = 0, reads = 0, escapes = 0;
@@ -70,7 +62,7 @@ bool keyboard_action(ValidateContext& ctx, PluginInstance& plugin, HWND main, Ke
     case 8: {
       // Whole notches and a touchpad's smaller turns, up and down.
       const int deltas[] = {WHEEL_DELTA, -WHEEL_DELTA, 2 * WHEEL_DELTA, WHEEL_DELTA / 4, -WHEEL_DELTA / 3};
-      answered = wheel(main, random.below(slider_count), deltas[random.below(5)]);
+      answered = turn_wheel(main, 1 + random.below(slider_count), deltas[random.below(5)]);
       ++work.wheels;
       break;
     }

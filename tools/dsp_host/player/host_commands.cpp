@@ -127,8 +127,13 @@ void handle_command(std::string line) {
     }
   } else if (line == "quit") {
     stop_requested = true;
+  } else if (line == "exit") {
+    // Ends the process at once without quit, as a host that crashes or that the
+    // system closes does: what the plug-in keeps must already be on disk.
+    std::fflush(nullptr);
+    ExitProcess(3);
   } else if (!line.empty()) {
-    report("unknown command '" + line + "' (configure, quit)");
+    report("unknown command '" + line + "' (configure, quit, exit)");
   }
 }
 

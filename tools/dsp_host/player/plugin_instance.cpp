@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dsp/block_walk.h"
+#include "tools/dsp_host/instruments/per_user_folder.h"
 #include "tools/dsp_host/instruments/misaligned_call.h"
 #include "tools/dsp_host/instruments/object_census.h"
 
@@ -78,13 +79,20 @@ std::string default_plugin_path() {
 }
 
 bool PluginInstance::load(const std::string& path, std::string& error, Census census) {
-  unload();
-  // Like the player: no error box when the file is missing or broken.
-  const UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  // The wide call, so a long path in the \\?\ form loads as well.
   std::wstring wide(MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0), L'\0');
   MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
-  HMODULE loaded = LoadLibraryW(wide.c_str());
+  return load(wide.c_str(), error, census);
+}
+
+bool PluginInstance::load(const wchar_t* wide, std::string& error, Census census) {
+  unload();
+  std::string path(WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, &path[0], static_cast<int>(path.size()), nullptr, nullptr);
+  path.pop_back();
+  // Like the player: no error box when the file is missing or broken.
+  const UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // The wide call, so a long path in the \\?\ form, or a folder named in any script, loads as well.
+  HMODULE loaded = LoadLibraryW(wide);
   const DWORD code = GetLastError();
   SetErrorMode(old_mode);
   if (!loaded) {
@@ -97,6 +105,7 @@ bool PluginInstance::load(const std::string& path, std::string& error, Census ce
     error = path + ": no import of the plug-in could be counted";
     return false;
   }
+  redirect_per_user_folder(loaded);
   using GetHeader = DspHeader*(__cdecl*)();
   auto get_header =
       reinterpret_cast<GetHeader>(reinterpret_cast<void*>(GetProcAddress(loaded, "winampDSPGetHeader2")));

@@ -31,6 +31,8 @@ class PluginInstance {
   // anything of init runs). False with a reason, the library unloaded again, when
   // the file is no usable plug-in.
   bool load(const std::string& path, std::string& error, Census census = Census::off);
+  // The same for a path in any script; errors name it in UTF-8.
+  bool load(const wchar_t* path, std::string& error, Census census = Census::off);
   // Makes a hidden top-level window on this thread, like the player's main window,
   // and calls init under it. Returns init's result.
   int start();

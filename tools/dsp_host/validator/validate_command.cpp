@@ -144,6 +144,8 @@ bool run_here(const CheckRow& row, const HostOptions& o, const std::string& sour
   ctx.quick = o.quick;
   ctx.size = o.quick ? row.quick_form : row.full_form;
   ctx.variant = row.variant;
+  // The user's own per-user settings are never touched, and no row's are another's.
+  ctx.use_per_user_folder("per_user_" + std::to_string(&row - validate_registry().data()));
   check_report().begin(row.name);
   InterlockedExchange(&watching, 1);
   const CheckResult result = row.run(ctx);

@@ -43,6 +43,16 @@ std::vector<CheckRow> make_registry() {
     row.variant = i;
     rows.push_back(row);
   }
+  for (int i = 0; i < settings_kept_count(); ++i) {
+    CheckRow row;
+    row.name = std::string("settings kept: ") + settings_kept_name(i);
+    row.proves =
+        "values set through the window (drag, keys, wheel, click, window move) come back at the next start, "
+        "in the window and in the sound";
+    row.run = check_settings_kept;
+    row.variant = i;
+    rows.push_back(row);
+  }
   const std::vector<CheckRow> later = {
       {"overlong plug-in folder", "no room for the settings file's name: no settings file, no crash", 0, 0,
        check_overlong_folder},
