@@ -52,6 +52,10 @@ bool per_user_path(wchar_t* path, int size) {
 // Whether a save could write the file at path. A file another program holds
 // open for a moment still counts as writable: the next save gets through.
 bool can_write(const wchar_t* path) {
+  // Windows refuses to write a read-only file to anyone, administrators too.
+  const DWORD attributes = GetFileAttributesW(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+    return false;
   constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   HANDLE file = CreateFileW(path, GENERIC_WRITE, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {

@@ -43,7 +43,7 @@ else
 fi
 touch "$work/plugin/probe" 2>/dev/null && fail "the plug-in folder is still writable"
 
-"$native_bin/demo_clip" "$work/in.wav" --frames $((44100 * 20))
+"$native_bin/demo_clip" "$work/in.wav" --frames $((44100 * 60))
 
 # --- first run: drag, switch, move ---------------------------------------------------
 start_host first.wav
@@ -76,6 +76,8 @@ else
 fi
 
 # --- second run: where it was left, sounding as set -----------------------------------
+# A short clip, played to its end: the whole output has the settings read at start.
+"$native_bin/demo_clip" "$work/in.wav" --frames $((44100 * 3))
 start_host second.wav
 if place=$(wait_shown "$main_size"); then
   [ "$place" = "$moved" ] && pass "(2) the next run opens the window where it was left" ||
@@ -83,7 +85,9 @@ if place=$(wait_shown "$main_size"); then
 else
   fail "the main window never appeared in the second run: $(cat "$work/host.out")"
 fi
-stop_host
+exec 3>&-
+wait "$host_pid" || fail "dsp_host exited $?: $(cat "$work/host.out")"
+host_pid=
 # Quit stored every slider and the switch in the per-user file.
 if ! "$native_bin/tesmar-render" "$work/in.wav" "$work/expected.wav" --settings "$per_user"; then
   fail "(2) tesmar-render failed"

@@ -20,9 +20,10 @@
 
 namespace {
 
-// How the plug-in's folder stands. Wine as root writes where a user could not,
-// so "cannot be written" is a directory in the file's place (no file can be
-// made there) or a read-only file, which Wine refuses to write for anyone.
+// How the plug-in's folder stands. Wine run as root writes where a user could
+// not, so "cannot be written" is shown here by a directory in the file's place
+// (no file can be made there) or by a read-only file, which Windows refuses to
+// write for anyone. (The end-to-end test mounts a real read-only folder.)
 enum class Place { writable, directory_in_place, read_only_preset };
 // How the session with the window ends.
 enum class Ending { quit, killed, exit_without_quit, locked_then_killed };
@@ -89,9 +90,11 @@ std::string differences(const std::wstring& ini, const Values& v) {
 // A drag, keys, a wheel turn and a click, as a user makes them; the values
 // they leave. The first change arms the plug-in's save.
 bool work_the_window(HWND main, const Values& start, Values& expected, RECT& placed) {
-  bool ok = set_slider(main, 2, 80);  // Bass Gain at 80 of 112: 71 %
-  for (int i = 0; i < 4 && ok; ++i) ok = key_press(main, VK_TAB);  // about, donate, close, Bass Freq
-  ok = ok && key_press(main, VK_END) && turn_wheel(main, 5, WHEEL_DELTA) &&
+  // Tab first, before any click takes the focus: about, donate, close, Bass Freq.
+  bool ok = true;
+  for (int i = 0; i < 4 && ok; ++i) ok = key_press(main, VK_TAB);
+  ok = ok && key_press(main, VK_END) && set_slider(main, 2, 80) /* 80 of 112: 71 % */ &&
+       turn_wheel(main, 5, WHEEL_DELTA) &&
        click(main, toggle_box.left + 2, toggle_box.top + 2) && drag_window(main, 40, 30) &&
        GetWindowRect(main, &placed);
   expected = start;
