@@ -24,7 +24,7 @@ source "$here/window/desktop_windows.sh"
 source "$here/window/host_session.sh"
 
 # The per-user file of the prefix's user; whatever it held before comes back.
-wine_prefix=$(realpath -m "${TESMAR_BUILD:-$root/build}/wine")
+wine_prefix=${WINEPREFIX:-$(realpath -m "${TESMAR_BUILD:-$root/build}/wine")}
 per_user=$wine_prefix/drive_c/users/$(id -un)/AppData/Roaming/Winamp/Plugins/plugin.ini
 mkdir -p "$(dirname "$per_user")"
 if [ -f "$per_user" ]; then cp "$per_user" "$work/per_user.saved"; fi
