@@ -109,3 +109,33 @@ TEST(SettingsFile, SaturatedPositionsNeitherCrashNorWrap) {
   EXPECT_EQ(lines[0], "bass=2147483647");
   EXPECT_EQ(lines[1], "treb=-2147483648");
 }
+
+TEST(SettingsFile, PerUserFileTakesEachKeyItHoldsAndEveryWrite) {
+  TempSettings beside;
+  TempSettings per_user;
+  beside.write_text("[dsp_tesmar]\r\nbass=40\r\ntreb=30\r\n");
+  per_user.write_text("[other plug-in]\r\nbass=1\r\n[dsp_tesmar]\r\ntreb=12\r\n");
+  SettingsLocation location = {};
+  MultiByteToWideChar(CP_ACP, 0, beside.file().c_str(), -1, location.beside, settings_path_size);
+  MultiByteToWideChar(CP_ACP, 0, per_user.file().c_str(), -1, location.per_user, per_user_settings_path_size);
+  use_settings_location(location);
+  EXPECT_EQ(read_setting("treb", 47), 12) << "the user's own value";
+  EXPECT_EQ(read_setting("bass", 25), 40) << "the administrator's starting value";
+  EXPECT_EQ(read_setting("preamp", 70), 70) << "the default";
+  EXPECT_TRUE(write_setting("bass", 99));
+  EXPECT_EQ(per_user.section_lines(), (Lines{"treb=12", "bass=99"}));
+  EXPECT_EQ(per_user.lines_of("other plug-in"), Lines{"bass=1"});
+  EXPECT_EQ(beside.section_lines(), (Lines{"bass=40", "treb=30"})) << "the file beside is never written";
+  EXPECT_EQ(read_setting("bass", 25), 99);
+}
+
+TEST(SettingsFile, ARefusedWriteSaysSo) {
+  TempSettings settings;
+  settings.write_text("[dsp_tesmar]\r\nbass=7\r\n");
+  HANDLE held = CreateFileA(settings.file().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(write_setting("bass", 8));
+  CloseHandle(held);
+  EXPECT_TRUE(write_setting("bass", 9));
+  EXPECT_EQ(settings.section_lines(), Lines{"bass=9"});
+}
