@@ -217,6 +217,7 @@ HWND note_window(HWND window) {
   row("KERNEL32.dll", LockResource,           no_kind,         acquires, no_memory,   generic) \
   row("KERNEL32.dll", CreateEventW,           kind_kernel_handle, acquires, no_memory, generic) \
   row("KERNEL32.dll", CreateThread,           kind_kernel_handle, acquires, no_memory, generic) \
+  row("KERNEL32.dll", CreateFileW,            kind_kernel_handle, acquires, never,    own)     \
   row("KERNEL32.dll", CloseHandle,            kind_kernel_handle, releases, never,    own)     \
   row("KERNEL32.dll", WaitForSingleObject,    no_kind,         watched,  never,       own)     \
   row("USER32.dll",   MsgWaitForMultipleObjectsEx, no_kind,    watched,  never,       own)     \
@@ -468,6 +469,16 @@ void note_wait(const HANDLE* handles, DWORD count) {
       return;
     }
   }
+}
+
+// A file the plug-in opens (its settings) is a kernel handle of its own to close;
+// a failed open is INVALID_HANDLE_VALUE rather than null.
+ENTERED_FROM_PLUGIN HANDLE WINAPI counted_CreateFileW(LPCWSTR path, DWORD access, DWORD share,
+                                                      LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                                                      DWORD flags, HANDLE model) {
+  const HANDLE made = real.CreateFileW(path, access, share, security, disposition, flags, model);
+  if (made != INVALID_HANDLE_VALUE) note_made(kind_kernel_handle, made);
+  return made;
 }
 
 ENTERED_FROM_PLUGIN BOOL WINAPI counted_CloseHandle(HANDLE handle) {
