@@ -18,220 +18,125 @@
 #include "tools/dsp_host/checks/overlapping_calls.h"
 #include "tools/dsp_host/checks/checks.h"
 
-const HostBehaviour host_behaviours[host_behaviour_count] = {
-    {"init/quit repeated on one load",
-     "init/quit three times on one load, configure only between them: each quit saves, each init shows the "
-     "window where the last quit stored it"},
-    {"configure before init",
-     "configure before any init returns at once and makes no window; unload follows"},
-    {"quit from another thread",
-     "init on the pumping main thread, quit from another: quit saves, destroys both windows and returns"},
-    {"quit from another thread, main thread not pumping",
-     "as above while the main thread waits for that thread without delivering messages: no hang"},
-    {"init on a helper thread",
-     "init on a helper thread with its own loop; configure, blocks and quit from the main thread, then the "
-     "helper ends and the DLL is unloaded at once: the window answers after configure, quit saves, nothing "
-     "runs after unload"},
-    {"one thread that never delivers messages",
-     "init, configure, blocks and quit on a thread that never delivers messages: the window answers the "
-     "pointer while blocks play; quit saves"},
-    {"configure while the init thread is busy",
-     "configure from a new thread while the init thread is busy returns before that thread is free, and the "
-     "window appears"},
-    {"init twice", "init twice without quit: one main window, and none after quit"},
-    {"init thread gone before quit",
-     "the init thread ends, or is terminated, before quit: quit still saves what the user set; no crash"},
-    {"unload without quit",
-     "FreeLibrary without quit, then seconds of messages and pointer moves where the window stood: no crash"},
-    {"unusual parent windows",
-     "a null, desktop, message-only, hidden and disabled, or other thread's parent: the window is shown, "
-     "answers and saves"},
-    {"blocks around init and of odd sizes",
-     "blocks before init, after quit, of 1 frame, of 16384 frames and more: the audio of a fresh instance; "
-     "32-bit float blocks come back untouched"},
-    {"two inits at once",
-     "two threads call init at the same moment, in rounds: one window thread (two windows) each round, none "
-     "left after quit, the work saved, nothing held, the DLL unmapped"},
-    {"two quits at once",
-     "two threads call quit at the same moment: both return, the work is saved, no window left, no handle "
-     "closed twice"},
-    {"quit racing init",
-     "quit on one thread while init arrives on another, at varied moments over many rounds: every call "
-     "returns, nothing is left or held after each round"},
-    {"init re-entered during quit's wait",
-     "a message sent to the host while quit waits makes it call init: quit returns promptly and saves, the "
-     "re-entered init brings the window back, the last quit leaves nothing"},
-    {"quit re-entered during init's wait",
-     "a message sent to the host while init waits makes it call quit and make objects of its own: the "
-     "windows close, the host's objects stay the host's, a later init works"},
-    {"a parent that is gone, windows that cannot be made",
-     "a parent destroyed before init: the window shows without it; a main window refused: init returns 0 "
-     "with the stored settings' sound, and configure makes the window"},
-};
-
 namespace {
 
 using Loop = HostThread::Loop;
 
-CheckResult init_quit_repeated(ValidateContext& ctx) {
-  const std::string dll = behaviour_copy(ctx, "behaviour_1", true);
-  PluginInstance& plugin = row_instance();
-  std::string problem;
-  if (!load_counted(plugin, dll, problem)) return failed(problem);
-  HostThread main_thread(Loop::pumping);
+bool init_quit_repeated(BehaviourRow& row) {
+  PluginInstance& plugin = row.plugin;
   const int positions[] = {20, 40, 60};
   int expected_x = 0, expected_y = 0;
   for (int round = 0; round < 3; ++round) {
-    const std::string which = "init " + std::to_string(round + 1) + ": ";
-    ctx.report.step(which.substr(0, which.size() - 2));
-    problem = run_on(main_thread, "init", [&] { plugin.start(); });
-    if (!problem.empty()) return failed(which + problem);
-    const HWND main = wait_for_main_window(plugin.parent);
-    if (!main) return failed(which + "the window stored as shown is not shown");
+    row.step("init " + std::to_string(round + 1));
+    HWND main = nullptr;
+    if (!row.call(row.main_thread, "init", [&] { plugin.start(); }) || !row.shown(plugin.parent, main))
+      return false;
     RECT at{};
     GetWindowRect(main, &at);
     if (at.left != expected_x || at.top != expected_y) {
-      return failed(which + "the window is at " + std::to_string(at.left) + "," + std::to_string(at.top) +
-                    ", stored at " + std::to_string(expected_x) + "," + std::to_string(expected_y));
+      return row.fail("the window is at " + std::to_string(at.left) + "," + std::to_string(at.top) +
+                      ", stored at " + std::to_string(expected_x) + "," + std::to_string(expected_y));
     }
-    problem = run_on(main_thread, "configure", [&] { plugin.configure(); });
-    if (!problem.empty()) return failed(which + problem);
-    UserWork work;
-    problem = work_window(main, positions[round], work);
-    if (!problem.empty()) return failed(which + problem);
-    problem = run_on(main_thread, "quit", [&] { plugin.quit(); });
-    if (!problem.empty()) return failed(which + problem);
-    problem = judge_quit(dll, work);
-    if (!problem.empty()) return failed(which + problem);
-    expected_x = work.place.left;
-    expected_y = work.place.top;
+    if (!row.call(row.main_thread, "configure", [&] { plugin.configure(); }) ||
+        !row.user_works(main, positions[round]) || !row.quit_saved(row.main_thread))
+      return false;
+    expected_x = row.work.place.left;
+    expected_y = row.work.place.top;
   }
-  main_thread.run([&] { plugin.unload(); }, call_limit_ms);
-  return passed(
+  row.main_thread.run([&] { plugin.unload(); }, call_limit_ms);
+  row.figure =
       "3 init/configure/quit rounds on one load: each window shown where the last quit stored it, "
       "each quit saved the slider and position and left none of " +
-      std::to_string(plugin_windows_made()) + " windows");
+      std::to_string(plugin_windows_made()) + " windows";
+  return true;
 }
 
-CheckResult configure_before_init(ValidateContext& ctx) {
-  const std::string dll = behaviour_copy(ctx, "behaviour_2", true);
-  PluginInstance& plugin = row_instance();
-  std::string problem;
-  if (!load_counted(plugin, dll, problem)) return failed(problem);
+bool configure_before_init(BehaviourRow& row) {
   HostThread caller(Loop::silent);
-  problem = run_on(caller, "configure before init", [&] { plugin.configure(); });
-  if (!problem.empty()) return failed(problem);
+  if (!row.call(caller, "configure before init", [&] { row.plugin.configure(); })) return false;
   const long long made = plugin_windows_made();
   const int found = count_main_windows();
-  plugin.unload();
-  if (made || found) return failed("configure before init made " + std::to_string(made) + " window(s)");
-  return passed("configure before init returned and made no window; the DLL unloaded after it");
+  row.plugin.unload();
+  if (made || found) return row.fail("configure before init made " + std::to_string(made) + " window(s)");
+  row.figure = "configure before init returned and made no window; the DLL unloaded after it";
+  return true;
 }
 
 // init on the pumping main thread, quit from another; the main thread waits for
 // that thread pumping or not.
-CheckResult quit_from_other_thread(ValidateContext& ctx, bool main_pumps) {
-  const std::string dll = behaviour_copy(ctx, main_pumps ? "behaviour_3" : "behaviour_4", true);
-  PluginInstance& plugin = row_instance();
-  std::string problem;
-  if (!load_counted(plugin, dll, problem)) return failed(problem);
-  HostThread main_thread(Loop::pumping);
-  ctx.report.step("init on the main thread");
-  problem = run_on(main_thread, "init", [&] { plugin.start(); });
-  if (!problem.empty()) return failed(problem);
-  const HWND main = wait_for_main_window(plugin.parent);
-  if (!main) return failed("the window stored as shown is not shown");
-  UserWork work;
-  problem = work_window(main, 30, work);
-  if (!problem.empty()) return failed(problem);
-  ctx.report.step("quit from another thread");
+bool quit_from_other_thread(BehaviourRow& row, bool main_pumps) {
+  PluginInstance& plugin = row.plugin;
+  row.step("init on the main thread");
+  HWND main = nullptr;
+  if (!row.call(row.main_thread, "init", [&] { plugin.start(); }) || !row.shown(plugin.parent, main) ||
+      !row.user_works(main, 30))
+    return false;
+  row.step("quit from another thread");
   HostThread quitter(Loop::silent);
   bool returned = false;
-  main_thread.run(
+  row.main_thread.run(
       [&] {
         quitter.begin([&] { plugin.quit(); });
         returned = main_pumps ? quitter.wait_delivering(call_limit_ms) : quitter.wait(call_limit_ms);
       },
       call_limit_ms + 5000);
-  if (!returned) {
-    return failed(std::string("quit from another thread did not return within ") +
-                  seconds_text(call_limit_ms) +
-                  (main_pumps ? "" : " while the main thread waited without delivering messages"));
-  }
-  problem = judge_quit(dll, work);
-  if (!problem.empty()) return failed("after quit from another thread: " + problem);
-  ctx.report.step("the host goes on after unloading");
-  main_thread.run(
-      [&] {
-        plugin.unload();
-        go_on_running(ctx, work.place, 2);
-      },
-      call_limit_ms);
-  return passed(std::string("quit from another thread") +
-                (main_pumps ? "" : " while the main thread waited without delivering messages") +
-                " returned, saved the slider and position and left no window; 2 s of messages after unload");
+  const std::string how = main_pumps ? "" : " while the main thread waited without delivering messages";
+  if (!returned)
+    return row.fail("quit from another thread did not return within " + seconds_text(call_limit_ms) + how);
+  const std::string problem = judge_quit(row.dll, row.work);
+  if (!problem.empty()) return row.fail("after quit from another thread: " + problem);
+  row.step("the host goes on after unloading");
+  row.unload_and_go_on(row.work.place, 2);
+  row.figure = "quit from another thread" + how +
+               " returned, saved the slider and position and left no window; 2 s of messages after unload";
+  return true;
 }
 
-CheckResult init_on_helper_thread(ValidateContext& ctx) {
-  const std::string dll = behaviour_copy(ctx, "behaviour_5", false);
-  PluginInstance& plugin = row_instance();
-  std::string problem;
-  if (!load_counted(plugin, dll, problem)) return failed(problem);
-  HostThread helper(Loop::pumping), main_thread(Loop::pumping);
-  ctx.report.step("init on the helper thread");
-  problem = run_on(helper, "init on the helper thread", [&] { plugin.start(); });
-  if (!problem.empty()) return failed(problem);
-  ctx.report.step("configure from the main thread");
-  problem = run_on(main_thread, "configure from the main thread", [&] { plugin.configure(); });
-  if (!problem.empty()) return failed(problem);
+bool init_on_helper_thread(BehaviourRow& row) {
+  PluginInstance& plugin = row.plugin;
+  HostThread helper(Loop::pumping);
+  HostThread& main_thread = row.main_thread;
+  row.step("init on the helper thread");
+  if (!row.call(helper, "init on the helper thread", [&] { plugin.start(); })) return false;
+  row.step("configure from the main thread");
+  if (!row.call(main_thread, "configure from the main thread", [&] { plugin.configure(); })) return false;
   const HWND main = wait_for_main_window(plugin.parent);
-  if (!main) return failed("configure from the main thread showed no window");
-  UserWork work;
-  problem = work_window(main, 40, work);
-  if (!problem.empty()) return failed("after configure from the main thread: " + problem);
-  ctx.report.step("blocks from the main thread");
+  if (!main) return row.fail("configure from the main thread showed no window");
+  if (!row.user_works(main, 40)) return false;
+  row.step("blocks from the main thread");
   std::vector<short> out;
+  std::string problem;
   bool fed = false;
-  problem = run_on(main_thread, "blocks from the main thread", [&] {
-            fed = plugin.feed(
-                test_signal(44100, 5), out, [] { return player_block_frames; }, problem);
-          });
-  if (!problem.empty()) return failed(problem);
-  if (!fed) return failed(problem);
-  ctx.report.step("quit from the main thread");
-  problem = run_on(main_thread, "quit from the main thread", [&] { plugin.quit(); });
-  if (!problem.empty()) return failed(problem);
-  problem = judge_quit(dll, work);
-  if (!problem.empty()) return failed("after quit from the main thread: " + problem);
-  ctx.report.step("the helper ends, the DLL is unloaded at once");
-  if (!helper.end(call_limit_ms)) return failed("the helper thread did not end");
-  main_thread.run(
-      [&] {
-        plugin.unload();
-        go_on_running(ctx, work.place, 2);
-      },
-      call_limit_ms);
-  return passed(
+  if (!row.call(main_thread, "blocks from the main thread", [&] {
+        fed = plugin.feed(
+            test_signal(44100, 5), out, [] { return player_block_frames; }, problem);
+      }))
+    return false;
+  if (!fed) return row.fail(problem);
+  row.step("quit from the main thread");
+  if (!row.quit_saved(main_thread, "quit from the main thread")) return false;
+  row.step("the helper ends, the DLL is unloaded at once");
+  if (!helper.end(call_limit_ms)) return row.fail("the helper thread did not end");
+  row.unload_and_go_on(row.work.place, 2);
+  row.figure =
       "window shown by configure from the main thread and answering; 1 s of blocks; quit saved the "
       "slider and position and left no window; 2 s of messages after the helper ended and the DLL "
-      "was unloaded");
+      "was unloaded";
+  return true;
 }
 
-CheckResult never_delivering_thread(ValidateContext& ctx) {
-  const std::string dll = behaviour_copy(ctx, "behaviour_6", false);
-  PluginInstance& plugin = row_instance();
-  std::string problem;
-  if (!load_counted(plugin, dll, problem)) return failed(problem);
+bool never_delivering_thread(BehaviourRow& row) {
+  PluginInstance& plugin = row.plugin;
   HostThread host(Loop::silent);
-  ctx.report.step("init and configure on a thread that never delivers messages");
-  problem = run_on(host, "init and configure", [&] {
-            plugin.start_under(nullptr);
-            plugin.configure();
-          });
-  if (!problem.empty()) return failed(problem);
+  row.step("init and configure on a thread that never delivers messages");
+  if (!row.call(host, "init and configure", [&] {
+        plugin.start_under(nullptr);
+        plugin.configure();
+      }))
+    return false;
   const HWND main = wait_for_main_window(nullptr);
-  if (!main) return failed("configure showed no window");
-  ctx.report.step("blocks on that thread while the user works the window");
+  if (!main) return row.fail("configure showed no window");
+  row.step("blocks on that thread while the user works the window");
   volatile LONG stop = 0;
   long long blocks = 0;
   host.begin([&] {
@@ -242,33 +147,26 @@ CheckResult never_delivering_thread(ValidateContext& ctx) {
       ++blocks;
     }
   });
-  UserWork work;
-  problem = work_window(main, 50, work);
+  const bool worked = row.user_works(main, 50);
   InterlockedExchange(&stop, 1);
   if (!host.wait(call_limit_ms))
-    return failed("a block did not return within " + seconds_text(call_limit_ms));
-  if (!problem.empty()) return failed("while blocks played: " + problem);
-  ctx.report.step("quit on that thread");
-  problem = run_on(host, "quit", [&] { plugin.quit(); });
-  if (!problem.empty()) return failed(problem);
-  problem = judge_quit(dll, work);
-  if (!problem.empty()) return failed(problem);
+    return row.fail("a block did not return within " + seconds_text(call_limit_ms));
+  if (!worked) return false;
+  row.step("quit on that thread");
+  if (!row.quit_saved(host)) return false;
   plugin.unload();
-  return passed(
-      "window shown by configure and answering the pointer while " + std::to_string(blocks) +
-      " blocks played on a thread that delivers no messages; quit saved the slider and position and "
-      "left no window");
+  row.figure = "window shown by configure and answering the pointer while " + std::to_string(blocks) +
+               " blocks played on a thread that delivers no messages; quit saved the slider and position and "
+               "left no window";
+  return true;
 }
 
-CheckResult configure_while_busy(ValidateContext& ctx) {
-  const std::string dll = behaviour_copy(ctx, "behaviour_7", false);
-  PluginInstance& plugin = row_instance();
-  std::string problem;
-  if (!load_counted(plugin, dll, problem)) return failed(problem);
-  HostThread main_thread(Loop::pumping), other(Loop::silent);
-  problem = run_on(main_thread, "init", [&] { plugin.start(); });
-  if (!problem.empty()) return failed(problem);
-  ctx.report.step("configure from a new thread while the init thread is busy");
+bool configure_while_busy(BehaviourRow& row) {
+  PluginInstance& plugin = row.plugin;
+  HostThread& main_thread = row.main_thread;
+  HostThread other(Loop::silent);
+  if (!row.call(main_thread, "init", [&] { plugin.start(); })) return false;
+  row.step("configure from a new thread while the init thread is busy");
   HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   main_thread.begin([&] { WaitForSingleObject(release, call_limit_ms); });
   const DWORD start = GetTickCount();
@@ -280,122 +178,96 @@ CheckResult configure_while_busy(ValidateContext& ctx) {
   if (!returned) {
     const DWORD freed_at = GetTickCount();
     const bool later = other.wait(call_limit_ms);
-    return failed(
+    return row.fail(
         "configure did not return while the init thread was busy for " + seconds_text(call_limit_ms) +
         (later
              ? "; it returned " + std::to_string(GetTickCount() - freed_at) + " ms after that thread was free"
              : ", nor after that thread was free"));
   }
-  if (!freed) return failed("the init thread stayed stuck after its busy spell");
-  const HWND main = wait_for_main_window(plugin.parent);
-  if (!main) return failed("configure returned but no window appeared");
+  if (!freed) return row.fail("the init thread stayed stuck after its busy spell");
+  if (!wait_for_main_window(plugin.parent)) return row.fail("configure returned but no window appeared");
   main_thread.run([&] { plugin.unload(); }, call_limit_ms);
-  return passed("configure returned in " + std::to_string(took) +
-                " ms while the init thread was busy; the window appeared");
+  row.figure = "configure returned in " + std::to_string(took) +
+               " ms while the init thread was busy; the window appeared";
+  return true;
 }
 
-CheckResult init_twice(ValidateContext& ctx) {
-  const std::string dll = behaviour_copy(ctx, "behaviour_8", true);
-  PluginInstance& plugin = row_instance();
-  std::string problem;
-  if (!load_counted(plugin, dll, problem)) return failed(problem);
-  HostThread main_thread(Loop::pumping);
-  problem = run_on(main_thread, "init twice", [&] {
-            plugin.start();
-            plugin.start();
-          });
-  if (!problem.empty()) return failed(problem);
+bool init_twice(BehaviourRow& row) {
+  PluginInstance& plugin = row.plugin;
+  if (!row.call(row.main_thread, "init twice", [&] {
+        plugin.start();
+        plugin.start();
+      }))
+    return false;
   const HWND main = wait_for_main_window(plugin.parent);
   const int mains = count_main_windows();
-  if (!main || mains != 1) return failed(std::to_string(mains) + " main windows after init twice");
+  if (!main || mains != 1) return row.fail(std::to_string(mains) + " main windows after init twice");
   RECT place{};
   GetWindowRect(main, &place);
-  problem = run_on(main_thread, "quit", [&] { plugin.quit(); });
-  if (!problem.empty()) return failed(problem);
+  if (!row.call(row.main_thread, "quit", [&] { plugin.quit(); })) return false;
   const long long left = plugin_windows_left();
-  if (left) return failed(std::to_string(left) + " window(s) of the plug-in left after quit");
-  main_thread.run(
-      [&] {
-        plugin.unload();
-        go_on_running(ctx, place, 2);
-      },
-      call_limit_ms);
-  return passed("init twice showed one main window; quit left none; 2 s of messages after unload");
+  if (left) return row.fail(std::to_string(left) + " window(s) of the plug-in left after quit");
+  row.unload_and_go_on(place, 2);
+  row.figure = "init twice showed one main window; quit left none; 2 s of messages after unload";
+  return true;
 }
 
 // The init thread ends of itself, or is terminated, after the user's work.
-std::string init_thread_gone(ValidateContext& ctx, bool terminated) {
-  const std::string dll =
-      behaviour_copy(ctx, terminated ? "behaviour_9_terminated" : "behaviour_9_ended", true);
-  PluginInstance& plugin = row_instance();
-  std::string problem;
-  if (!load_counted(plugin, dll, problem)) return problem;
-  HostThread main_thread(Loop::pumping);
+bool init_thread_gone(BehaviourRow& row, bool terminated) {
+  if (!row.load()) return false;
+  PluginInstance& plugin = row.plugin;
   HWND parent = nullptr;
-  main_thread.run([&] { parent = make_host_window(); }, call_limit_ms);
+  row.main_thread.run([&] { parent = make_host_window(); }, call_limit_ms);
   HostThread init_thread(Loop::pumping);
-  problem = run_on(init_thread, "init", [&] { plugin.start_under(parent); });
-  if (!problem.empty()) return problem;
-  const HWND main = wait_for_main_window(parent);
-  if (!main) return "the window stored as shown is not shown";
-  UserWork work;
-  problem = work_window(main, 60, work);
-  if (!problem.empty()) return problem;
+  HWND main = nullptr;
+  if (!row.call(init_thread, "init", [&] { plugin.start_under(parent); }) || !row.shown(parent, main) ||
+      !row.user_works(main, 60))
+    return false;
   if (terminated) {
     init_thread.terminate();
   } else if (!init_thread.end(call_limit_ms)) {
-    return "the init thread did not end";
+    return row.fail("the init thread did not end");
   }
-  problem = run_on(main_thread, "quit", [&] { plugin.quit(); });
-  if (!problem.empty()) return problem;
-  problem = settings_not_saved(folder_of(dll), work);
-  if (!problem.empty()) return problem;
-  main_thread.run(
-      [&] {
-        plugin.unload();
-        go_on_running(ctx, work.place, 2);
-        DestroyWindow(parent);
-      },
-      call_limit_ms);
-  return std::string();
+  if (!row.call(row.main_thread, "quit", [&] { plugin.quit(); })) return false;
+  const std::string problem = settings_not_saved(folder_of(row.dll), row.work);
+  if (!problem.empty()) return row.fail(problem);
+  row.unload_and_go_on(row.work.place, 2);
+  row.main_thread.run([&] { DestroyWindow(parent); }, call_limit_ms);
+  return true;
 }
 
-CheckResult init_thread_gone_before_quit(ValidateContext& ctx) {
+bool init_thread_gone_before_quit(BehaviourRow& row) {
   for (bool terminated : {false, true}) {
-    const std::string how = terminated ? "init thread terminated" : "init thread ended";
-    ctx.report.step(how);
-    const std::string problem = init_thread_gone(ctx, terminated);
-    if (!problem.empty()) return failed(how + " before quit: " + problem);
+    BehaviourRow each(row.ctx, terminated ? "behaviour_9_terminated" : "behaviour_9_ended", true);
+    each.step((terminated ? "init thread terminated" : "init thread ended") + std::string(" before quit"));
+    if (!init_thread_gone(each, terminated)) return row.fail(each.problem());
   }
-  return passed(
+  row.figure =
       "init thread ended, and init thread terminated, before quit: quit saved the slider and "
-      "position each time; 2 s of messages after unload");
+      "position each time; 2 s of messages after unload";
+  return true;
 }
 
-CheckResult unload_without_quit(ValidateContext& ctx) {
-  const std::string dll = behaviour_copy(ctx, "behaviour_10", true);
-  PluginInstance& plugin = row_instance();
-  std::string problem;
-  if (!load_counted(plugin, dll, problem)) return failed(problem);
-  HostThread main_thread(Loop::pumping);
-  problem = run_on(main_thread, "init", [&] { plugin.start(); });
-  if (!problem.empty()) return failed(problem);
-  const HWND main = wait_for_main_window(plugin.parent);
-  if (!main) return failed("the window stored as shown is not shown");
+bool unload_without_quit(BehaviourRow& row) {
+  PluginInstance& plugin = row.plugin;
+  HWND main = nullptr;
+  if (!row.call(row.main_thread, "init", [&] { plugin.start(); }) || !row.shown(plugin.parent, main))
+    return false;
   RECT place{};
   GetWindowRect(main, &place);
-  ctx.report.step("the host goes on after unloading without quit");
+  row.step("the host goes on after unloading without quit");
   const int seconds = 3;
-  if (!main_thread.run(
+  if (!row.main_thread.run(
           [&] {
             plugin.abandon();
-            go_on_running(ctx, place, seconds);
+            go_on_running(row.ctx, place, seconds);
             plugin.unload();
           },
           call_limit_ms + seconds * 1000))
-    return failed("the host's main thread hung after the unload");
-  return passed("unloaded without quit, then " + std::to_string(seconds) +
-                " s of messages and pointer moves where the window stood: no crash");
+    return row.fail("the host's main thread hung after the unload");
+  row.figure = "unloaded without quit, then " + std::to_string(seconds) +
+               " s of messages and pointer moves where the window stood: no crash";
+  return true;
 }
 
 struct ParentKind {
@@ -421,46 +293,39 @@ const ParentKind parent_kinds[] = {
     {"another thread's", true, make_host_window},
 };
 
-std::string under_parent(ValidateContext& ctx, int index, const ParentKind& kind) {
-  const std::string dll = behaviour_copy(ctx, "behaviour_11_" + std::to_string(index), true);
-  PluginInstance& plugin = row_instance();
-  std::string problem;
-  if (!load_counted(plugin, dll, problem)) return problem;
-  HostThread main_thread(Loop::pumping), owner_thread(Loop::pumping);
+bool under_parent(BehaviourRow& row, const ParentKind& kind) {
+  if (!row.load()) return false;
+  PluginInstance& plugin = row.plugin;
+  HostThread owner_thread(Loop::pumping);
+  HostThread& parent_thread = kind.other_thread ? owner_thread : row.main_thread;
   HWND parent = nullptr;
-  (kind.other_thread ? owner_thread : main_thread).run([&] { parent = kind.make(); }, call_limit_ms);
-  problem = run_on(main_thread, "init", [&] { plugin.start_under(parent); });
-  if (!problem.empty()) return problem;
-  const HWND main = wait_for_main_window(parent);
-  if (!main) return "the window stored as shown is not shown";
-  UserWork work;
-  problem = work_window(main, 70, work);
-  if (!problem.empty()) return problem;
-  problem = run_on(main_thread, "quit", [&] { plugin.quit(); });
-  if (!problem.empty()) return problem;
-  problem = judge_quit(dll, work);
-  if (!problem.empty()) return problem;
-  main_thread.run([&] { plugin.unload(); }, call_limit_ms);
+  parent_thread.run([&] { parent = kind.make(); }, call_limit_ms);
+  HWND main = nullptr;
+  if (!row.call(row.main_thread, "init", [&] { plugin.start_under(parent); }) || !row.shown(parent, main) ||
+      !row.user_works(main, 70) || !row.quit_saved(row.main_thread))
+    return false;
+  row.main_thread.run([&] { plugin.unload(); }, call_limit_ms);
   if (parent && parent != GetDesktopWindow())
-    (kind.other_thread ? owner_thread : main_thread).run([&] { DestroyWindow(parent); }, call_limit_ms);
-  return std::string();
+    parent_thread.run([&] { DestroyWindow(parent); }, call_limit_ms);
+  return true;
 }
 
-CheckResult unusual_parents(ValidateContext& ctx) {
+bool unusual_parents(BehaviourRow& row) {
   std::string names;
   int index = 0;
   for (const ParentKind& kind : parent_kinds) {
-    ctx.report.step(std::string("a parent window that is ") + kind.name);
-    const std::string problem = under_parent(ctx, index++, kind);
-    if (!problem.empty())
-      return failed(std::string("with a parent window that is ") + kind.name + ": " + problem);
+    BehaviourRow each(row.ctx, "behaviour_11_" + std::to_string(index++), true);
+    each.step(std::string("with a parent window that is ") + kind.name);
+    if (!under_parent(each, kind)) return row.fail(each.problem());
     names += std::string(names.empty() ? "" : ", ") + kind.name;
   }
-  return passed("parent " + names + ": the window shown, answering, saved at quit, none left");
+  row.figure = "parent " + names + ": the window shown, answering, saved at quit, none left";
+  return true;
 }
 
 // Each case's instance against a fresh one fed the same blocks in 576-frame steps.
-CheckResult blocks_around_init(ValidateContext& ctx) {
+bool blocks_around_init(BehaviourRow& row) {
+  ValidateContext& ctx = row.ctx;
   const std::string folder_dll = behaviour_copy(ctx, "behaviour_12", false);
   const std::string folder = folder_of(folder_dll);
   const std::vector<short> in = test_signal(2 * 44100, ctx.random.next());
@@ -502,8 +367,8 @@ CheckResult blocks_around_init(ValidateContext& ctx) {
                        feed_in(p, second, player_block_frames, fresh_second);
                      }) ||
       !with_instance(false, [&](PluginInstance& p) { feed_in(p, in, player_block_frames, unstarted); }))
-    return failed(problem);
-  if (!wrong.empty()) return failed("the fresh instances: " + wrong.substr(2));
+    return row.fail(problem);
+  if (!wrong.empty()) return row.fail("the fresh instances: " + wrong.substr(2));
 
   std::vector<short> out;
   // A case that could not run leaves out empty, which matches nothing.
@@ -545,51 +410,87 @@ CheckResult blocks_around_init(ValidateContext& ctx) {
   if (!floats_untouched) wrong += ", a block of 32-bit floats was changed";
   if (out != fresh_first || after_floats != fresh_second)
     wrong += ", a block of 32-bit floats changed the processor's state";
-  if (!wrong.empty()) return failed(wrong.substr(2));
-  return passed(
+  if (!wrong.empty()) return row.fail(wrong.substr(2));
+  row.figure =
       "blocks before init, after quit, of 1, 16384, 16385 and 65536 frames: the audio of a fresh "
-      "instance, bit for bit; a 32-bit float block untouched and the state kept");
+      "instance, bit for bit; a 32-bit float block untouched and the state kept";
+  return true;
 }
 
 }  // namespace
 
+// Each row: what the host does, what it proves, its copy of the plug-in (the
+// window stored shown or not) and the calls with their verdicts.
+const HostBehaviour host_behaviours[host_behaviour_count] = {
+    {"init/quit repeated on one load",
+     "init/quit three times on one load, configure only between them: each quit saves, each init shows the "
+     "window where the last quit stored it",
+     "behaviour_1", true, HostWindow::none, init_quit_repeated},
+    {"configure before init", "configure before any init returns at once and makes no window; unload follows",
+     "behaviour_2", true, HostWindow::none, configure_before_init},
+    {"quit from another thread",
+     "init on the pumping main thread, quit from another: quit saves, destroys both windows and returns",
+     "behaviour_3", true, HostWindow::none,
+     [](BehaviourRow& row) { return quit_from_other_thread(row, true); }},
+    {"quit from another thread, main thread not pumping",
+     "as above while the main thread waits for that thread without delivering messages: no hang",
+     "behaviour_4", true, HostWindow::none,
+     [](BehaviourRow& row) { return quit_from_other_thread(row, false); }},
+    {"init on a helper thread",
+     "init on a helper thread with its own loop; configure, blocks and quit from the main thread, then the "
+     "helper ends and the DLL is unloaded at once: the window answers after configure, quit saves, nothing "
+     "runs after unload",
+     "behaviour_5", false, HostWindow::none, init_on_helper_thread},
+    {"one thread that never delivers messages",
+     "init, configure, blocks and quit on a thread that never delivers messages: the window answers the "
+     "pointer while blocks play; quit saves",
+     "behaviour_6", false, HostWindow::none, never_delivering_thread},
+    {"configure while the init thread is busy",
+     "configure from a new thread while the init thread is busy returns before that thread is free, and the "
+     "window appears",
+     "behaviour_7", false, HostWindow::none, configure_while_busy},
+    {"init twice", "init twice without quit: one main window, and none after quit", "behaviour_8", true,
+     HostWindow::none, init_twice},
+    {"init thread gone before quit",
+     "the init thread ends, or is terminated, before quit: quit still saves what the user set; no crash",
+     nullptr, true, HostWindow::none, init_thread_gone_before_quit},
+    {"unload without quit",
+     "FreeLibrary without quit, then seconds of messages and pointer moves where the window stood: no crash",
+     "behaviour_10", true, HostWindow::none, unload_without_quit},
+    {"unusual parent windows",
+     "a null, desktop, message-only, hidden and disabled, or other thread's parent: the window is shown, "
+     "answers and saves",
+     nullptr, true, HostWindow::none, unusual_parents},
+    {"blocks around init and of odd sizes",
+     "blocks before init, after quit, of 1 frame, of 16384 frames and more: the audio of a fresh instance; "
+     "32-bit float blocks come back untouched",
+     nullptr, false, HostWindow::none, blocks_around_init},
+    {"two inits at once",
+     "two threads call init at the same moment, in rounds: one window thread (two windows) each round, none "
+     "left after quit, the work saved, nothing held, the DLL unmapped",
+     "behaviour_13", true, HostWindow::plain, two_inits_at_once},
+    {"two quits at once",
+     "two threads call quit at the same moment: both return, the work is saved, no window left, no handle "
+     "closed twice",
+     "behaviour_14", true, HostWindow::none, two_quits_at_once},
+    {"quit racing init",
+     "quit on one thread while init arrives on another, at varied moments over many rounds: every call "
+     "returns, nothing is left or held after each round",
+     "behaviour_15", true, HostWindow::plain, quit_racing_init},
+    {"init re-entered during quit's wait",
+     "a message sent to the host while quit waits makes it call init: quit returns promptly and saves, the "
+     "re-entered init brings the window back, the last quit leaves nothing",
+     "behaviour_16", true, HostWindow::answering, init_during_quits_wait},
+    {"quit re-entered during init's wait",
+     "a message sent to the host while init waits makes it call quit and make objects of its own: the "
+     "windows close, the host's objects stay the host's, a later init works",
+     "behaviour_17", true, HostWindow::answering, quit_during_inits_wait},
+    {"a parent that is gone, windows that cannot be made",
+     "a parent destroyed before init: the window shows without it; a main window refused: init returns 0 "
+     "with the stored settings' sound, and configure makes the window",
+     nullptr, true, HostWindow::none, parent_gone_or_no_windows},
+};
+
 CheckResult check_host_behaviour(ValidateContext& ctx) {
-  switch (ctx.variant + 1) {
-    case 1:
-      return init_quit_repeated(ctx);
-    case 2:
-      return configure_before_init(ctx);
-    case 3:
-      return quit_from_other_thread(ctx, true);
-    case 4:
-      return quit_from_other_thread(ctx, false);
-    case 5:
-      return init_on_helper_thread(ctx);
-    case 6:
-      return never_delivering_thread(ctx);
-    case 7:
-      return configure_while_busy(ctx);
-    case 8:
-      return init_twice(ctx);
-    case 9:
-      return init_thread_gone_before_quit(ctx);
-    case 10:
-      return unload_without_quit(ctx);
-    case 11:
-      return unusual_parents(ctx);
-    case 12:
-      return blocks_around_init(ctx);
-    case 13:
-      return two_inits_at_once(ctx);
-    case 14:
-      return two_quits_at_once(ctx);
-    case 15:
-      return quit_racing_init(ctx);
-    case 16:
-      return init_during_quits_wait(ctx);
-    case 17:
-      return quit_during_inits_wait(ctx);
-    default:
-      return parent_gone_or_no_windows(ctx);
-  }
+  return run_behaviour(ctx, host_behaviours[ctx.variant]);
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dsp/block_walk.h"
-#include "tools/dsp_host/checks/behaviour_support.h"
+#include "tools/dsp_host/checks/behaviour_row.h"
 #include "tools/dsp_host/instruments/fault_injection.h"
 #include "tools/dsp_host/check_tools/host_thread.h"
 #include "tools/dsp_host/instruments/object_census.h"
@@ -48,256 +48,149 @@ bool at_once(HostThread& a, HostThread& b, const std::function<void()>& first,
   return true;
 }
 
-// A host's window whose procedure calls into the plug-in when it is sent
-// reenter_message: the plug-in's own thread sends it from inside a chosen call,
-// so it arrives while the host thread waits in init or quit.
-constexpr UINT reenter_message = WM_APP + 7;
-std::function<void()> reenter_handler;
+}  // namespace
 
-LRESULT CALLBACK reentering_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == reenter_message) {
-    if (reenter_handler) reenter_handler();
-    return 0;
+bool two_inits_at_once(BehaviourRow& row) {
+  PluginInstance& plugin = row.plugin;
+  HostThread a(Loop::pumping), b(Loop::pumping);
+  const int rounds = row.ctx.quick ? 4 : 16;
+  DWORD longest = 0;
+  for (int round = 1; round <= rounds; ++round) {
+    row.step("round " + std::to_string(round));
+    const auto init = [&] { plugin.start_under(row.host); };
+    if (!at_once(a, b, init, init, longest))
+      return row.fail("an init did not return within " + seconds_text(call_limit_ms));
+    const HWND main = wait_for_main_window(row.host);
+    if (!main) return row.fail("no window shown after two inits at once");
+    const long long made = plugin_windows_made() - 2 * (round - 1);
+    if (made != 2)
+      return row.fail(std::to_string(made) + " windows made by two inits at once; one thread makes 2");
+    if (round == rounds && !row.user_works(main, 35)) return false;
+    if (!row.call(row.main_thread, "quit", [&] { plugin.quit_anyway(); })) return false;
+    if (plugin_windows_left())
+      return row.fail(std::to_string(plugin_windows_left()) + " window(s) left after quit");
   }
-  return DefWindowProcA(window, message, wparam, lparam);
-}
-
-HWND make_reentering_window() {
-  static ATOM registered = 0;
-  if (!registered) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = reentering_proc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "dsp_host_reentering";
-    registered = RegisterClassA(&wc);
-  }
-  return CreateWindowExA(0, "dsp_host_reentering", "host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
-                         nullptr, GetModuleHandleA(nullptr), nullptr);
-}
-
-// While the plug-in's thread calls function, the host thread in its wait is
-// sent a message whose handler makes another lifecycle call.
-void reenter_during(const char* function, HWND host, std::function<void()> handler) {
-  reenter_handler = std::move(handler);
-  observe_next_call(function, [host] { SendMessageA(host, reenter_message, 0, 0); });
-}
-
-// Waits until the plug-in has no window left; false after the window limit.
-bool windows_gone() {
-  const DWORD start = GetTickCount();
-  while (plugin_windows_left()) {
-    if (GetTickCount() - start > window_limit_ms) return false;
-    Sleep(10);
-  }
+  const std::string problem = settings_not_saved(folder_of(row.dll), row.work);
+  if (!problem.empty() ? row.fail(problem) : !row.nothing_left()) return false;
+  row.figure =
+      std::to_string(rounds) + " rounds of two inits at once: one window thread each (2 windows), " +
+      "none left after quit, the last round's work saved, nothing held, DLL unmapped; longest init " +
+      ms_text(longest);
   return true;
 }
 
-// The row's last steps: nothing held, the DLL unmapped; empty when so.
-std::string judge_end(HostThread& main_thread, PluginInstance& plugin, const std::string& dll) {
-  std::string problem = plugin_windows_left() ? std::to_string(plugin_windows_left()) +
-                                                    " window(s) of the plug-in left after the last quit"
-                                              : judge_nothing_held();
-  if (!problem.empty()) return problem;
-  main_thread.run([&] { problem = judge_unloaded(plugin, dll); }, call_limit_ms + window_limit_ms);
-  return problem;
-}
-
-std::string ms_text(DWORD ms) { return std::to_string(ms) + " ms"; }
-
-}  // namespace
-
-CheckResult two_inits_at_once(ValidateContext& ctx) {
-  const std::string dll = behaviour_copy(ctx, "behaviour_13", true);
-  PluginInstance& plugin = row_instance();
-  std::string problem;
-  if (!load_counted(plugin, dll, problem)) return failed(problem);
-  HostThread main_thread(Loop::pumping), a(Loop::pumping), b(Loop::pumping);
-  HWND parent = nullptr;
-  main_thread.run([&] { parent = make_host_window(); }, call_limit_ms);
-  const int rounds = ctx.quick ? 4 : 16;
-  DWORD longest = 0;
-  UserWork work;
-  for (int round = 1; round <= rounds; ++round) {
-    const std::string which = "round " + std::to_string(round) + ": ";
-    ctx.report.step(which.substr(0, which.size() - 2));
-    const auto init = [&] { plugin.start_under(parent); };
-    if (!at_once(a, b, init, init, longest))
-      return failed(which + "an init did not return within " + seconds_text(call_limit_ms));
-    const HWND main = wait_for_main_window(parent);
-    if (!main) return failed(which + "no window shown after two inits at once");
-    const long long made = plugin_windows_made() - 2 * (round - 1);
-    if (made != 2)
-      return failed(which + std::to_string(made) + " windows made by two inits at once; one thread makes 2");
-    if (round == rounds) {
-      problem = work_window(main, 35, work);
-      if (!problem.empty()) return failed(which + problem);
-    }
-    problem = run_on(main_thread, "quit", [&] { plugin.quit_anyway(); });
-    if (!problem.empty()) return failed(which + problem);
-    if (plugin_windows_left())
-      return failed(which + std::to_string(plugin_windows_left()) + " window(s) left after quit");
-  }
-  problem = settings_not_saved(folder_of(dll), work);
-  if (problem.empty()) problem = judge_end(main_thread, plugin, dll);
-  main_thread.run([&] { DestroyWindow(parent); }, call_limit_ms);
-  if (!problem.empty()) return failed(problem);
-  return passed(std::to_string(rounds) + " rounds of two inits at once: one window thread each (2 windows), " +
-                "none left after quit, the last round's work saved, nothing held, DLL unmapped; longest init " +
-                ms_text(longest));
-}
-
-CheckResult two_quits_at_once(ValidateContext& ctx) {
-  const std::string dll = behaviour_copy(ctx, "behaviour_14", true);
-  PluginInstance& plugin = row_instance();
-  std::string problem;
-  if (!load_counted(plugin, dll, problem)) return failed(problem);
-  HostThread main_thread(Loop::pumping), a(Loop::silent), b(Loop::silent);
+bool two_quits_at_once(BehaviourRow& row) {
+  PluginInstance& plugin = row.plugin;
+  HostThread a(Loop::silent), b(Loop::silent);
   const int rounds = 3;
   DWORD longest = 0;
   for (int round = 1; round <= rounds; ++round) {
-    const std::string which = "round " + std::to_string(round) + ": ";
-    ctx.report.step(which.substr(0, which.size() - 2));
-    problem = run_on(main_thread, "init", [&] { plugin.start(); });
-    if (!problem.empty()) return failed(which + problem);
-    const HWND main = wait_for_main_window(plugin.parent);
-    if (!main) return failed(which + "the window stored as shown is not shown");
-    UserWork work;
-    problem = work_window(main, 20 + 15 * round, work);
-    if (!problem.empty()) return failed(which + problem);
+    row.step("round " + std::to_string(round));
+    HWND main = nullptr;
+    if (!row.call(row.main_thread, "init", [&] { plugin.start(); }) || !row.shown(plugin.parent, main) ||
+        !row.user_works(main, 20 + 15 * round))
+      return false;
     const auto quit = [&] { plugin.quit_anyway(); };
     if (!at_once(a, b, quit, quit, longest))
-      return failed(which + "a quit did not return within " + seconds_text(call_limit_ms));
-    problem = judge_quit(dll, work);
-    if (!problem.empty()) return failed(which + problem);
+      return row.fail("a quit did not return within " + seconds_text(call_limit_ms));
+    const std::string problem = judge_quit(row.dll, row.work);
+    if (!problem.empty()) return row.fail(problem);
   }
-  problem = judge_end(main_thread, plugin, dll);
-  if (!problem.empty()) return failed(problem);
-  return passed(std::to_string(rounds) + " rounds of two quits at once: both returned (longest " +
-                ms_text(longest) + "), each round's work saved, no window left, nothing held, DLL unmapped");
+  if (!row.nothing_left()) return false;
+  row.figure = std::to_string(rounds) + " rounds of two quits at once: both returned (longest " +
+               ms_text(longest) + "), each round's work saved, no window left, nothing held, DLL unmapped";
+  return true;
 }
 
-CheckResult quit_racing_init(ValidateContext& ctx) {
-  const std::string dll = behaviour_copy(ctx, "behaviour_15", true);
-  PluginInstance& plugin = row_instance();
-  std::string problem;
-  if (!load_counted(plugin, dll, problem)) return failed(problem);
-  HostThread main_thread(Loop::pumping), a(Loop::pumping), b(Loop::silent);
-  HWND parent = nullptr;
-  main_thread.run([&] { parent = make_host_window(); }, call_limit_ms);
-  const int rounds = ctx.quick ? 12 : 48;
+bool quit_racing_init(BehaviourRow& row) {
+  PluginInstance& plugin = row.plugin;
+  HostThread a(Loop::pumping), b(Loop::silent);
+  const int rounds = row.ctx.quick ? 12 : 48;
   DWORD longest = 0;
   int quit_first = 0;
   for (int round = 1; round <= rounds; ++round) {
-    const std::string which = "round " + std::to_string(round) + ": ";
-    ctx.report.step(which.substr(0, which.size() - 2));
+    row.step("round " + std::to_string(round));
     // From the same moment to well into the windows' making, and now and then
     // the quit a little ahead.
-    const auto init = [&] { plugin.start_under(parent); };
+    const auto init = [&] { plugin.start_under(row.host); };
     const auto quit = [&] { plugin.quit_anyway(); };
-    const bool returned = round % 3 == 0
-                              ? at_once(b, a, quit, init, longest, static_cast<DWORD>(ctx.random.below(20)))
-                              : at_once(a, b, init, quit, longest,
-                                        round % 3 == 1 ? 0 : static_cast<DWORD>(ctx.random.below(400)));
-    if (!returned) return failed(which + "init or quit did not return within " + seconds_text(call_limit_ms));
+    RandomSource& random = row.ctx.random;
+    const bool returned =
+        round % 3 == 0
+            ? at_once(b, a, quit, init, longest, static_cast<DWORD>(random.below(20)))
+            : at_once(a, b, init, quit, longest, round % 3 == 1 ? 0 : static_cast<DWORD>(random.below(400)));
+    if (!returned) return row.fail("init or quit did not return within " + seconds_text(call_limit_ms));
     // A quit that came before init left the windows to the next one.
     if (plugin_windows_left()) ++quit_first;
-    problem = run_on(main_thread, "the closing quit", [&] { plugin.quit_anyway(); });
-    if (!problem.empty()) return failed(which + problem);
+    if (!row.call(row.main_thread, "the closing quit", [&] { plugin.quit_anyway(); })) return false;
     if (plugin_windows_left())
-      return failed(which + std::to_string(plugin_windows_left()) + " window(s) left after the closing quit");
-    problem = judge_nothing_held();
-    if (!problem.empty()) return failed(which + problem);
+      return row.fail(std::to_string(plugin_windows_left()) + " window(s) left after the closing quit");
+    const std::string problem = judge_nothing_held();
+    if (!problem.empty()) return row.fail(problem);
   }
-  problem = settings_changed(folder_of(dll), "gui");
-  if (problem.empty()) problem = judge_end(main_thread, plugin, dll);
-  main_thread.run([&] { DestroyWindow(parent); }, call_limit_ms);
-  if (!problem.empty()) return failed(problem);
-  return passed(std::to_string(rounds) + " rounds of quit racing init (" + std::to_string(quit_first) +
-                " with quit first): every call back (longest " + ms_text(longest) +
-                "), nothing left after each round, settings kept, DLL unmapped");
+  row.step("after the rounds");
+  const std::string problem = settings_changed(folder_of(row.dll), "gui");
+  if (!problem.empty() ? row.fail(problem) : !row.nothing_left()) return false;
+  row.figure = std::to_string(rounds) + " rounds of quit racing init (" + std::to_string(quit_first) +
+               " with quit first): every call back (longest " + ms_text(longest) +
+               "), nothing left after each round, settings kept, DLL unmapped";
+  return true;
 }
 
-CheckResult init_during_quits_wait(ValidateContext& ctx) {
-  const std::string dll = behaviour_copy(ctx, "behaviour_16", true);
-  PluginInstance& plugin = row_instance();
-  std::string problem;
-  if (!load_counted(plugin, dll, problem)) return failed(problem);
-  HostThread main_thread(Loop::pumping);
-  HWND host = nullptr;
-  main_thread.run([&] { host = make_reentering_window(); }, call_limit_ms);
-  problem = run_on(main_thread, "init", [&] { plugin.start_under(host); });
-  if (!problem.empty()) return failed(problem);
-  const HWND main = wait_for_main_window(host);
-  if (!main) return failed("the window stored as shown is not shown");
-  UserWork work;
-  problem = work_window(main, 45, work);
-  if (!problem.empty()) return failed(problem);
+bool init_during_quits_wait(BehaviourRow& row) {
+  PluginInstance& plugin = row.plugin;
+  HWND main = nullptr;
+  if (!row.call(row.main_thread, "init", [&] { plugin.start_under(row.host); }) ||
+      !row.shown(row.host, main) || !row.user_works(main, 45))
+    return false;
 
-  ctx.report.step("quit, with init re-entered while it waits");
+  row.step("quit, with init re-entered while it waits");
   DWORD quit_took = 0, nested_took = 0;
   bool nested = false;
-  reenter_during("DestroyWindow", host, [&] {
+  row.when_plugin_calls("DestroyWindow", [&] {
     const DWORD start = GetTickCount();
-    plugin.start_under(host);
+    plugin.start_under(row.host);
     nested_took = GetTickCount() - start;
     nested = true;
   });
-  const bool returned = main_thread.run(
-      [&] {
-        const DWORD start = GetTickCount();
-        plugin.quit_anyway();
-        quit_took = GetTickCount() - start;
-      },
-      call_limit_ms);
-  reenter_handler = nullptr;
-  if (!returned) return failed("quit did not return within " + seconds_text(call_limit_ms));
-  if (!nested) return failed("the host's message did not arrive while quit waited");
-  problem = settings_not_saved(folder_of(dll), work);
-  if (!problem.empty()) return failed("quit: " + problem);
-  if (!wait_for_main_window(host)) return failed("the init re-entered during quit's wait showed no window");
+  if (!row.call(
+          row.main_thread, "quit", [&] { plugin.quit_anyway(); }, call_limit_ms, &quit_took))
+    return false;
+  if (!nested) return row.fail("the host's message did not arrive while quit waited");
+  const std::string problem = settings_not_saved(folder_of(row.dll), row.work);
+  if (!problem.empty()) return row.fail(problem);
+  if (!wait_for_main_window(row.host))
+    return row.fail("the init re-entered during quit's wait showed no window");
 
-  ctx.report.step("the last quit");
-  problem = run_on(main_thread, "the last quit", [&] { plugin.quit_anyway(); });
-  if (!problem.empty()) return failed(problem);
-  problem = judge_end(main_thread, plugin, dll);
-  main_thread.run([&] { DestroyWindow(host); }, call_limit_ms);
-  if (!problem.empty()) return failed(problem);
-  return passed("quit returned in " + ms_text(quit_took) + " with init re-entered during its wait (back in " +
-                ms_text(nested_took) + "); quit saved, the new window came, the last quit left nothing held, "
-                "DLL unmapped");
+  row.step("the last quit");
+  if (!row.call(row.main_thread, "the last quit", [&] { plugin.quit_anyway(); }) || !row.nothing_left())
+    return false;
+  row.figure = "quit returned in " + ms_text(quit_took) + " with init re-entered during its wait (back in " +
+               ms_text(nested_took) +
+               "); quit saved, the new window came, the last quit left nothing held, "
+               "DLL unmapped";
+  return true;
 }
 
-CheckResult quit_during_inits_wait(ValidateContext& ctx) {
-  const std::string dll = behaviour_copy(ctx, "behaviour_17", true);
-  PluginInstance& plugin = row_instance();
-  std::string problem;
-  if (!load_counted(plugin, dll, problem)) return failed(problem);
-  HostThread main_thread(Loop::pumping), other(Loop::silent);
-  HWND host = nullptr;
-  main_thread.run([&] { host = make_reentering_window(); }, call_limit_ms);
-
-  ctx.report.step("init, with quit re-entered while it waits");
+bool quit_during_inits_wait(BehaviourRow& row) {
+  PluginInstance& plugin = row.plugin;
+  HostThread other(Loop::silent);
+  row.step("init, with quit re-entered while it waits");
   // The handler's own objects take whatever handle values are free just then.
   HANDLE host_mutex = nullptr, host_event = nullptr;
   bool nested = false;
   DWORD init_took = 0;
-  reenter_during("CreateDialogParamW", host, [&] {
+  row.when_plugin_calls("CreateDialogParamW", [&] {
     plugin.quit_anyway();
     host_mutex = CreateMutexA(nullptr, FALSE, nullptr);
     host_event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     nested = true;
   });
-  const bool returned = main_thread.run(
-      [&] {
-        const DWORD start = GetTickCount();
-        plugin.start_under(host);
-        init_took = GetTickCount() - start;
-      },
-      call_limit_ms);
-  reenter_handler = nullptr;
-  if (!returned) return failed("init did not return within " + seconds_text(call_limit_ms));
-  if (!nested) return failed("the host's message did not arrive while init waited");
-  if (!windows_gone()) return failed("the windows of an init whose quit came during its wait stayed");
+  if (!row.call(
+          row.main_thread, "init", [&] { plugin.start_under(row.host); }, call_limit_ms, &init_took))
+    return false;
+  if (!nested) return row.fail("the host's message did not arrive while init waited");
+  if (!windows_gone()) return row.fail("the windows of an init whose quit came during its wait stayed");
   DWORD flags = 0;
   bool mutex_free = false;
   other.run(
@@ -307,93 +200,85 @@ CheckResult quit_during_inits_wait(ValidateContext& ctx) {
       },
       call_limit_ms);
   if (!GetHandleInformation(host_mutex, &flags) || !GetHandleInformation(host_event, &flags))
-    return failed("the host's own objects made during init's wait were closed");
-  if (!mutex_free) return failed("the host's mutex made during init's wait was taken by another wait");
-  problem = settings_changed(folder_of(dll), "");
-  if (!problem.empty()) return failed("the settings lost a value: " + problem);
+    return row.fail("the host's own objects made during init's wait were closed");
+  if (!mutex_free) return row.fail("the host's mutex made during init's wait was taken by another wait");
+  const std::string problem = settings_changed(folder_of(row.dll), "");
+  if (!problem.empty()) return row.fail("the settings lost a value: " + problem);
 
-  ctx.report.step("a later init and quit");
-  problem = run_on(main_thread, "the later init", [&] { plugin.start_under(host); });
-  if (!problem.empty()) return failed(problem);
-  if (!wait_for_main_window(host)) return failed("the later init showed no window");
-  problem = run_on(main_thread, "the later quit", [&] { plugin.quit_anyway(); });
-  if (!problem.empty()) return failed(problem);
-  problem = judge_end(main_thread, plugin, dll);
+  row.step("a later init and quit");
+  if (!row.call(row.main_thread, "the later init", [&] { plugin.start_under(row.host); })) return false;
+  if (!wait_for_main_window(row.host)) return row.fail("the later init showed no window");
+  if (!row.call(row.main_thread, "the later quit", [&] { plugin.quit_anyway(); })) return false;
+  const bool ended = row.nothing_left();
   CloseHandle(host_mutex);
   CloseHandle(host_event);
-  main_thread.run([&] { DestroyWindow(host); }, call_limit_ms);
-  if (!problem.empty()) return failed(problem);
-  return passed("init returned in " + ms_text(init_took) +
-                " with quit re-entered during its wait; its windows closed, the host's mutex and event made "
-                "meanwhile stayed the host's, the settings kept; a later init and quit worked; nothing held, "
-                "DLL unmapped");
+  if (!ended) return false;
+  row.figure = "init returned in " + ms_text(init_took) +
+               " with quit re-entered during its wait; its windows closed, the host's mutex and event made "
+               "meanwhile stayed the host's, the settings kept; a later init and quit worked; nothing held, "
+               "DLL unmapped";
+  return true;
 }
 
-CheckResult parent_gone_or_no_windows(ValidateContext& ctx) {
-  HostThread main_thread(Loop::pumping);
-  std::string problem;
-  {
-    ctx.report.step("a parent window destroyed before init");
-    const std::string dll = behaviour_copy(ctx, "behaviour_18_gone", true);
-    PluginInstance& plugin = row_instance();
-    if (!load_counted(plugin, dll, problem)) return failed(problem);
-    HWND parent = nullptr;
-    main_thread.run(
-        [&] {
-          parent = make_host_window();
-          DestroyWindow(parent);
-        },
-        call_limit_ms);
-    problem = run_on(main_thread, "init under a destroyed parent", [&] { plugin.start_under(parent); });
-    if (!problem.empty()) return failed(problem);
-    const HWND main = wait_for_main_window(nullptr);
-    if (!main) return failed("init under a destroyed parent showed no window");
-    UserWork work;
-    problem = work_window(main, 55, work);
-    if (!problem.empty()) return failed("under a destroyed parent: " + problem);
-    problem = run_on(main_thread, "quit", [&] { plugin.quit_anyway(); });
-    if (!problem.empty()) return failed(problem);
-    problem = judge_quit(dll, work);
-    if (problem.empty()) problem = judge_end(main_thread, plugin, dll);
-    if (!problem.empty()) return failed("under a destroyed parent: " + problem);
-  }
+bool destroyed_parent(BehaviourRow& row) {
+  if (!row.load()) return false;
+  PluginInstance& plugin = row.plugin;
+  HWND parent = nullptr;
+  row.main_thread.run(
+      [&] {
+        parent = make_host_window();
+        DestroyWindow(parent);
+      },
+      call_limit_ms);
+  if (!row.call(row.main_thread, "init under a destroyed parent", [&] { plugin.start_under(parent); }))
+    return false;
+  const HWND main = wait_for_main_window(nullptr);
+  if (!main) return row.fail("init under a destroyed parent showed no window");
+  return row.user_works(main, 55) && row.quit_saved(row.main_thread) && row.nothing_left();
+}
 
-  ctx.report.step("a main window that cannot be made");
+bool refused_main_window(BehaviourRow& row) {
+  ValidateContext& ctx = row.ctx;
   const std::string reference_dll = behaviour_copy(ctx, "behaviour_18_reference", false);
   const std::vector<short> in = test_signal(44100, ctx.random.next());
   std::vector<short> expected, out;
-  if (!process_once(reference_dll, in, expected, problem)) return failed(problem);
-  const std::string dll = behaviour_copy(ctx, "behaviour_18_refused", false);
-  PluginInstance& plugin = row_instance();
-  if (!load_counted(plugin, dll, problem)) return failed(problem);
+  std::string problem;
+  if (!process_once(reference_dll, in, expected, problem)) return row.fail(problem);
+  if (!row.load()) return false;
+  PluginInstance& plugin = row.plugin;
   int result = -1;
   bool fed = false;
   refuse_next("CreateDialogParamW");
-  problem = run_on(main_thread, "init without windows, or its blocks,", [&] {
-            result = plugin.start_under(nullptr);
-            fed = plugin.feed(
-                in, out, [] { return player_block_frames; }, problem);
-          });
-  if (!problem.empty()) return failed(problem);
-  if (result != 0) return failed("init without windows returned " + std::to_string(result));
-  if (plugin_windows_made()) return failed("a window was made although the main window was refused");
-  if (!fed) return failed(problem);
-  if (out != expected) return failed("without windows the sound is not that of the stored settings");
-  problem = run_on(main_thread, "configure after init without windows", [&] { plugin.configure(); });
-  if (!problem.empty()) return failed(problem);
+  if (!row.call(row.main_thread, "init without windows, or its blocks,", [&] {
+        result = plugin.start_under(nullptr);
+        fed = plugin.feed(
+            in, out, [] { return player_block_frames; }, problem);
+      }))
+    return false;
+  if (result != 0) return row.fail("init without windows returned " + std::to_string(result));
+  if (plugin_windows_made()) return row.fail("a window was made although the main window was refused");
+  if (!fed) return row.fail(problem);
+  if (out != expected) return row.fail("without windows the sound is not that of the stored settings");
+  if (!row.call(row.main_thread, "configure after init without windows", [&] { plugin.configure(); }))
+    return false;
   const HWND main = wait_for_main_window(nullptr);
-  if (!main) return failed("configure after init without windows showed no window");
-  if (stored_value(folder_of(dll), "gui") != 1) return failed("configure did not store gui=1");
-  UserWork work;
-  problem = work_window(main, 65, work);
-  if (!problem.empty()) return failed("after configure: " + problem);
-  problem = run_on(main_thread, "quit", [&] { plugin.quit_anyway(); });
-  if (!problem.empty()) return failed(problem);
-  problem = judge_quit(dll, work);
-  if (problem.empty()) problem = judge_end(main_thread, plugin, dll);
-  if (!problem.empty()) return failed("after configure: " + problem);
-  return passed(
-      "a destroyed parent: the window shown without it, answering, saved at quit; a main window refused: init "
+  if (!main) return row.fail("configure after init without windows showed no window");
+  if (stored_value(folder_of(row.dll), "gui") != 1) return row.fail("configure did not store gui=1");
+  row.step("after configure");
+  return row.user_works(main, 65) && row.quit_saved(row.main_thread) && row.nothing_left();
+}
+
+bool parent_gone_or_no_windows(BehaviourRow& row) {
+  BehaviourRow gone(row.ctx, "behaviour_18_gone", true);
+  gone.step("under a destroyed parent");
+  if (!destroyed_parent(gone)) return row.fail(gone.problem());
+  BehaviourRow refused(row.ctx, "behaviour_18_refused", false);
+  refused.step("a main window that cannot be made");
+  if (!refused_main_window(refused)) return row.fail(refused.problem());
+  row.figure =
+      "a destroyed parent: the window shown without it, answering, saved at quit; a main window refused: "
+      "init "
       "returned 0 with the stored settings' sound, configure made and showed the window, quit saved; nothing "
-      "held, DLL unmapped");
+      "held, DLL unmapped";
+  return true;
 }
