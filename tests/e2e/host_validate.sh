@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The validation battery of dsp_host, quick form, on the built DLL: every line must
-# pass, the eighteen host behaviours among them, and the run must end with its
+# pass, the twenty-three host behaviours among them, and the run must end with its
 # summary. The load-cycle check must also be able to fail: on a probe plug-in
 # that keeps one object per cycle, it does.
 # Usage: host_validate.sh BIN_DIR   (the 32-bit tree's bin folder)
@@ -14,7 +14,7 @@ wine_run "$bin/dsp_host.exe" validate --quick --seed 1 | tee "$out"
 status=${PIPESTATUS[0]}
 
 rows=$(grep -c '^\(PASS\|FAIL\) host behaviour ' "$out")
-[ "$rows" -eq 18 ] && pass "18 host behaviour lines" || fail "$rows host behaviour lines, expected 18"
+[ "$rows" -eq 23 ] && pass "23 host behaviour lines" || fail "$rows host behaviour lines, expected 23"
 failed=$(grep -c '^FAIL ' "$out")
 [ "$failed" -eq 0 ] && pass "no check failed" || fail "$failed check(s) failed"
 [ "$status" -eq 0 ] && pass "validate exited 0" || fail "validate exited $status"

@@ -30,6 +30,15 @@ HWND make_answering_window() {
 
 }  // namespace
 
+void TimedCall::run(const std::function<void()>& call) {
+  const DWORD start = GetTickCount();
+  call();
+  took = GetTickCount() - start;
+  InterlockedExchange(&returned, 1);
+}
+
+TimedCall& timed_call() { return *new TimedCall; }
+
 BehaviourRow::BehaviourRow(ValidateContext& ctx, const std::string& folder, bool shown)
     : ctx(ctx),
       dll(folder.empty() ? std::string() : behaviour_copy(ctx, folder, shown)),
@@ -69,6 +78,39 @@ bool BehaviourRow::call(HostThread& thread, const std::string& what, const std::
       limit_ms);
   if (took) *took = spent;
   return problem.empty() || fail(problem);
+}
+
+bool BehaviourRow::prompt_call(HostThread& thread, const std::string& what,
+                               const std::function<void()>& call) {
+  TimedCall& timed = timed_call();
+  thread.begin([&timed, call] { timed.run(call); });
+  wait_for({&timed});
+  const bool back = prompt(what, timed);
+  if (timed.returned) thread.wait(call_limit_ms);  // the thread free for its next task
+  return back;
+}
+
+void BehaviourRow::wait_for(std::initializer_list<const TimedCall*> calls) {
+  const DWORD start = GetTickCount();
+  for (const TimedCall* call : calls) {
+    // In slices, so that the validator sees the row alive meanwhile.
+    while (!call->returned && GetTickCount() - start < hang_wait_ms) {
+      Sleep(50);
+      ctx.report.progress();
+    }
+  }
+}
+
+bool BehaviourRow::prompt(const std::string& what, const TimedCall& call) {
+  if (!call.returned) {
+    timed += (timed.empty() ? "" : ", ") + what + " not back";
+    return fail(what + " not back after " + seconds_text(hang_wait_ms));
+  }
+  timed += (timed.empty() ? "" : ", ") + what + " " + ms_text(call.took);
+  if (call.took > prompt_limit_ms)
+    return fail(what + " took " + ms_text(call.took) + " (back within " + seconds_text(prompt_limit_ms) +
+                " expected)");
+  return true;
 }
 
 void BehaviourRow::when_plugin_calls(const char* function, std::function<void()> handler) {
@@ -118,10 +160,13 @@ CheckResult run_behaviour(ValidateContext& ctx, const HostBehaviour& behaviour) 
   const bool pass = behaviour.calls(row);
   // A failed row's threads may be stuck in the plug-in, its handler among them:
   // its process ends right after the line, and the host's window with it.
-  if (!pass) return failed(row.problem().empty() ? "failed" : row.problem());
+  if (!pass) {
+    const std::string timed = row.timings().empty() ? "" : " [" + row.timings() + "]";
+    return failed((row.problem().empty() ? "failed" : row.problem()) + timed);
+  }
   host_call_handler = nullptr;
   if (row.host) row.main_thread.run([&] { DestroyWindow(row.host); }, call_limit_ms);
-  return passed(row.figure);
+  return passed(row.figure + (row.timings().empty() ? "" : "; " + row.timings()));
 }
 
 bool windows_gone() {

@@ -16,6 +16,7 @@
 #include "tools/dsp_host/check_tools/test_signal.h"
 #include "tools/dsp_host/instruments/object_census.h"
 #include "tools/dsp_host/checks/overlapping_calls.h"
+#include "tools/dsp_host/checks/waits_on_the_caller.h"
 #include "tools/dsp_host/checks/checks.h"
 
 namespace {
@@ -489,6 +490,27 @@ const HostBehaviour host_behaviours[host_behaviour_count] = {
      "a parent destroyed before init: the window shows without it; a main window refused: init returns 0 "
      "with the stored settings' sound, and configure makes the window",
      nullptr, true, HostWindow::none, parent_gone_or_no_windows},
+    {"quit in a component's DllMain detach",
+     "a host component frees itself and quits the plug-in in its detach, the loader lock held: quit and "
+     "FreeLibrary back within 1 s, the work saved, no window or thread left, nothing held, the DLL unmapped",
+     "behaviour_19", true, HostWindow::plain, quit_in_component_detach},
+    {"quit in a component's DllMain detach, init 1 s later",
+     "as above with an init from another thread 1 s after the detach began: every call back within 1 s, the "
+     "window back, the last quit saves and leaves nothing",
+     "behaviour_20", true, HostWindow::plain, quit_in_component_detach_with_init},
+    {"quit and init from a hook on the plug-in's window thread",
+     "a host's hook on the plug-in's window thread calls quit, then init: both and the host's message back "
+     "within 1 s, the window back on a new thread, the last quit saves and leaves nothing",
+     "behaviour_21", true, HostWindow::plain, quit_and_init_on_window_thread},
+    {"quit in a message the plug-in's thread sent during init",
+     "init on a helper thread; the host's window, sent a message by the plug-in's thread while it makes the "
+     "windows, calls quit: both back within 1 s, no window left, the settings kept, nothing held",
+     "behaviour_22", true, HostWindow::answering, quit_in_message_sent_during_init},
+    {"configure while a hook blocks the window thread",
+     "a host's hook holds the plug-in's window thread for 3 s; configure meanwhile back within 1 s, the "
+     "window "
+     "shown once the thread is free, quit saves with gui=1 and leaves nothing",
+     "behaviour_23", false, HostWindow::plain, configure_while_window_thread_blocked},
 };
 
 CheckResult check_host_behaviour(ValidateContext& ctx) {

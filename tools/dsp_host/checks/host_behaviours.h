@@ -4,5 +4,5 @@
 #pragma once
 #include "tools/dsp_host/checks/behaviour_row.h"
 
-constexpr int host_behaviour_count = 18;
+constexpr int host_behaviour_count = 23;
 extern const HostBehaviour host_behaviours[host_behaviour_count];
