@@ -136,9 +136,9 @@ bool BehaviourRow::quit_saved(HostThread& thread, const std::string& what) {
 }
 
 bool BehaviourRow::nothing_left() {
-  std::string problem = plugin_windows_left() ? std::to_string(plugin_windows_left()) +
-                                                    " window(s) of the plug-in left after the last quit"
-                                              : judge_nothing_held();
+  std::string problem = judge_nothing_held();
+  if (!problem.empty() && plugin_windows_left())
+    problem = std::to_string(plugin_windows_left()) + " window(s) of the plug-in left after the last quit";
   if (!problem.empty()) return fail(problem);
   main_thread.run([&] { problem = judge_unloaded(plugin, dll); }, call_limit_ms + window_limit_ms);
   return problem.empty() || fail(problem);

@@ -177,13 +177,14 @@ bool quit_in_message_sent_during_init(BehaviourRow& row) {
   row.wait_for({&quit});
   back = row.prompt("quit in the host's handler", quit) && back;
   if (!back) return false;
-  if (!windows_gone()) return row.fail("the windows of an init quit during its making stayed");
+  // The windows may still be made, and closed, after both calls are back.
+  if (!row.nothing_left()) return false;
   const std::string problem = settings_changed(folder_of(row.dll), "");
   if (!problem.empty()) return row.fail("the settings lost a value: " + problem);
   row.figure =
       "quit in the host's handler of a message the plug-in's thread sent during init: both back at "
       "once, no window left, the settings kept, nothing held, DLL unmapped";
-  return row.nothing_left();
+  return true;
 }
 
 bool configure_while_window_thread_blocked(BehaviourRow& row) {
