@@ -379,5 +379,8 @@ void release_accessibility() {
     window_object->Release();
     window_object = nullptr;
   }
+}
+
+void unload_accessibility_libraries() {
   if (library.loaded) unload_library();
 }

@@ -4,6 +4,7 @@
 
 #include "dsp/tone_parameters.h"
 #include "surfaces/blit.h"
+#include "settings/settings_file.h"
 #include "ui/accessible_window.h"
 #include "ui/button.h"
 #include "ui/ebs_button.h"
@@ -94,6 +95,15 @@ void paint_window(HWND window) {
   EndPaint(window, &paint);
 }
 
+void show_on_request(WPARAM how) {
+  if (how == show_and_store_gui) {
+    ShowWindow(main_window, SW_SHOW);
+    store_window_shown(true);
+  } else if (read_setting("gui", 1) != 0) {
+    ShowWindow(main_window, SW_SHOW);
+  }
+}
+
 void close_window() {
   ShowWindow(main_window, SW_HIDE);
   store_window_shown(false);
@@ -130,7 +140,7 @@ INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
       if (wparam != settings_save_timer) return FALSE;
       save_changed_settings();
       return TRUE;
-    case show_window_request: ShowWindow(window, SW_SHOW); return TRUE;
+    case show_window_request: show_on_request(wparam); return TRUE;
     case WM_DESTROY: destroy_window(); return TRUE;
     case WM_MOUSEMOVE: route_mouse_move(x, y, static_cast<unsigned>(wparam)); return TRUE;
     case WM_LBUTTONDOWN:
