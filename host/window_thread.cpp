@@ -282,9 +282,15 @@ Generation* start_generation(HMODULE self, const WindowThreadWork& work, bool sh
   return g;
 }
 
+// Under the lock, when no thread could be had: the settings this call found
+// are the ones the sound will take, unless a thread still uses the settings.
+void prepare_without_thread(const WindowThreadWork& work) {
+  if (!gate.live) work.prepare(gate.instance, gate.settings);
+}
+
 // After the lock: the new thread runs, and the caller waits for its windows
-// where it may; with no thread to be had, the settings reach the sound at once.
-// The reference to the plug-in that no thread took is given back.
+// where it may. With no thread to be had, the settings reach the sound at once,
+// and the reference to the plug-in that no thread took is given back.
 void run_generation(Generation* g, HMODULE self, const WindowThreadWork& work, bool waits) {
   if (!g) {
     if (self) FreeLibrary(self);
@@ -318,6 +324,7 @@ WindowThreadState start_window_thread(HINSTANCE instance, const SettingsLocation
     if (starts) {
       waits = caller_may_wait(in_sent_message);
       g = start_generation(self, work, false, waits);
+      if (!g) prepare_without_thread(work);
     }
   }
   if (!starts) {
@@ -340,7 +347,10 @@ void ask_window_thread_to_show(const WindowThreadWork& work) {
     // Before init, after quit, while quit closes the windows: nothing to show.
     // After an init whose windows could not be made: another try, not waited for.
     starts = found == WindowThreadState::none && gate.started;
-    if (starts) g = start_generation(self, work, true, false);
+    if (starts) {
+      g = start_generation(self, work, true, false);
+      if (!g) prepare_without_thread(work);
+    }
   }
   if (!starts) {
     if (self) FreeLibrary(self);

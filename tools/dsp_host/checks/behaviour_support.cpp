@@ -82,7 +82,7 @@ std::string judge_quit(const std::string& dll, const UserWork& work) {
 }
 
 std::string judge_nothing_held() {
-  const CensusCounts census = take_census();
+  const CensusCounts census = settled_census();
   return census_clean(census) ? std::string() : "held after the last quit: " + census_text(census);
 }
 
