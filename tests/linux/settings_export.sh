@@ -11,7 +11,7 @@
 # Usage: settings_export.sh BUILD_DIR   (the native tree)
 source "$(dirname "$0")/common.sh" "$1"
 source "$here/lib/pipewire_graph.sh"
-presets="python3 $here/lv2_presets.py"
+presets="python3 $here/lilv_presets.py"
 
 # A player's plugin.ini: CRLF lines, the window's keys, a flag of 5 (on).
 printf '[dsp_tesmar]\r\nbass_freq=40\r\nbass=70\r\ntreb_freq=60\r\ntreb=80\r\npreamp=55\r\nvbass_freq=60\r\nvbass_gain=80\r\nvbass_enable=5\r\nx=120\r\ny=80\r\ngui=1\r\n' \

@@ -2,7 +2,7 @@
 """Loads a plug-in's LV2 presets the way lilv-based hosts do (lilv's world,
 lilv_state_new_from_world, the port values the state emits).
 
-    lv2_presets.py list PLUGIN_URI
+    lilv_presets.py list PLUGIN_URI
         One line per preset the plug-in's bundles and LV2_PATH offer:
         its label, a tab, its port values as `-c SYMBOL VALUE` pairs
         (lv2apply's control options), in the order the preset gives them.
@@ -53,14 +53,14 @@ def port_values(world, preset):
     lilv.lilv_world_load_resource(world, preset)
     state = lilv.lilv_state_new_from_world(world, ctypes.byref(urid_map), preset)
     if not state:
-        sys.exit("lv2_presets: lilv could not load a preset")
+        sys.exit("lilv_presets: lilv could not load a preset")
     values = []
     names = {number: uri for uri, number in uris.items()}
 
     def take(symbol, _user, value, size, kind):
         form = decoders.get(names.get(kind))
         if form is None or struct.calcsize(form) != size:
-            sys.exit(f"lv2_presets: port {symbol.decode()} has a value of type {names.get(kind)}")
+            sys.exit(f"lilv_presets: port {symbol.decode()} has a value of type {names.get(kind)}")
         values.append((symbol.decode(), struct.unpack(form, ctypes.string_at(value, size))[0]))
 
     callback = SetValue(take)
@@ -76,7 +76,7 @@ def main():
     plugin = lilv.lilv_plugins_get_by_uri(lilv.lilv_world_get_all_plugins(world),
                                           lilv.lilv_new_uri(world, sys.argv[2].encode()))
     if not plugin:
-        sys.exit(f"lv2_presets: no plug-in {sys.argv[2]}")
+        sys.exit(f"lilv_presets: no plug-in {sys.argv[2]}")
     presets = lilv.lilv_plugin_get_related(plugin, lilv.lilv_new_uri(world, b"http://lv2plug.in/ns/ext/presets#Preset"))
     i = lilv.lilv_nodes_begin(presets)
     while not lilv.lilv_nodes_is_end(presets, i):
