@@ -17,10 +17,12 @@ struct FactoryPreset {
 };
 
 inline const FactoryPreset factory_presets[] = {
-    {"defaults", "Window defaults", "The window's settings when plugin.ini holds none.", default_tone_settings()},
-    {"neutral", "Neutral",
-     "Unity gain below 25 Hz and above 6 kHz with EBS off; between them the sound dips, "
-     "by 11 dB around 170 Hz: no setting of the sliders is flat.",
+    {"defaults", "Window defaults", "The window's settings when plugin.ini holds none.",
+     default_tone_settings()},
+    {"neutral",
+     "Neutral",
+     "Unity gain at both ends (within 0.4 dB at 20 Hz and above 6 kHz), EBS off; "
+     "between them the sound dips, by 11 dB around 170 Hz: no setting of the sliders is flat.",
      {{100, 18, 0, 50, 60, 17, 0}, 0}},
 };
 

@@ -38,8 +38,9 @@ inline std::string lv2_preset_statements(const std::string& subject, const std::
     port(slider_settings[number - 1].key, controls.percent[number - 1]);
   port(ebs_symbol, controls.vbass_enable);
   return subject + "\n  a pset:Preset ;\n  lv2:appliesTo <" + lv2_uri + "> ;\n  rdfs:label " +
-         turtle_string(label) + " ;\n" + (comment.empty() ? "" : "  rdfs:comment " + turtle_string(comment) + " ;\n") +
-         "  lv2:port " + ports + " .\n";
+         turtle_string(label) + " ;\n" +
+         (comment.empty() ? "" : "  rdfs:comment " + turtle_string(comment) + " ;\n") + "  lv2:port " +
+         ports + " .\n";
 }
 
 }  // namespace stereo_plugin

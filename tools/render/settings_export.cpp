@@ -14,29 +14,34 @@ constexpr const char* ladspa_library = "tesmar_ladspa";
 std::string by_symbol(const ToneSettings& c, const char* between, const char* separator) {
   std::string text;
   for (int number = 1; number <= tone_parameter_count; ++number)
-    text += std::string(slider_settings[number - 1].key) + between + std::to_string(c.percent[number - 1]) + separator;
+    text += std::string(slider_settings[number - 1].key) + between + std::to_string(c.percent[number - 1]) +
+            separator;
   return text + ebs_symbol + between + std::to_string(c.vbass_enable);
 }
 
 // ffmpeg's lv2 filter; the URI's colons escaped once for the option and once
 // for the filter graph.
-std::string ffmpeg_filter(const ToneSettings& c) {
+std::string ffmpeg_filter(const ToneSettings& c, const std::string&) {
   std::string uri;
   for (const char* p = lv2_uri; *p; ++p) uri += *p == ':' ? std::string("\\\\:") : std::string(1, *p);
   return "lv2=p=" + uri + ":c=" + by_symbol(c, "=", "|");
 }
 
+// "<>" is the file the preset is saved in, as hosts name the presets they save.
 std::string lv2_preset(const ToneSettings& c, const std::string& label) {
-  // "<>" is the file the preset is saved in, as hosts name the presets they save.
   return std::string(preset_prefixes) + lv2_preset_statements("<>", label, "", c);
 }
 
-std::string pipewire_control(const ToneSettings& c) { return "control = { " + by_symbol(c, " = ", "  ") + " }"; }
+std::string pipewire_control(const ToneSettings& c, const std::string&) {
+  return "control = { " + by_symbol(c, " = ", "  ") + " }";
+}
 
-std::string mpv_option(const ToneSettings& c) { return "--af=lavfi=[" + ffmpeg_filter(c) + "]"; }
+std::string mpv_option(const ToneSettings& c, const std::string& label) {
+  return "--af=lavfi=[" + ffmpeg_filter(c, label) + "]";
+}
 
 // The LADSPA controls take their values in port order.
-std::string sox_effect(const ToneSettings& c) {
+std::string sox_effect(const ToneSettings& c, const std::string&) {
   std::string text = std::string("ladspa ") + ladspa_library + " " + ladspa_label;
   for (const int percent : c.percent) text += " " + std::to_string(percent);
   return text + " " + std::to_string(c.vbass_enable);
@@ -48,11 +53,8 @@ struct ExportFormat {
 };
 
 const ExportFormat export_formats[] = {
-    {"lv2", lv2_preset},
-    {"pipewire", [](const ToneSettings& c, const std::string&) { return pipewire_control(c); }},
-    {"ffmpeg", [](const ToneSettings& c, const std::string&) { return ffmpeg_filter(c); }},
-    {"mpv", [](const ToneSettings& c, const std::string&) { return mpv_option(c); }},
-    {"sox", [](const ToneSettings& c, const std::string&) { return sox_effect(c); }},
+    {"lv2", lv2_preset}, {"pipewire", pipewire_control}, {"ffmpeg", ffmpeg_filter}, {"mpv", mpv_option},
+    {"sox", sox_effect},
 };
 }  // namespace
 
