@@ -2,7 +2,7 @@
 // manifest.ttl and tesmar.ttl from the plug-in's port table and the sliders'
 // settings, so the ports that hosts read are the ones the plug-in has, and
 // the release's minor and micro version, so hosts that cache plug-ins see an
-// update.
+// update; and presets.ttl, the factory presets (factory_presets.h).
 #include <cstdio>
 #include <string>
 
