@@ -147,8 +147,10 @@ void wait_for(Generation* g, bool windows) {
     me.next = gate.waiters;
     gate.waiters = &me;
   }
-  const HANDLE closed_or_ready[] = {g->closed, g->windows_ready};
-  wait_delivering_sent_messages(closed_or_ready, windows ? 2 : 1);
+  // A thread the system has ended (a quit from a DllMain at process exit comes
+  // after all other threads are gone) will signal nothing more.
+  const HANDLE closed_gone_or_ready[] = {g->closed, g->thread, g->windows_ready};
+  wait_delivering_sent_messages(closed_gone_or_ready, windows ? 3 : 2);
   {
     Locked held;
     Waiter** link = &gate.waiters;
