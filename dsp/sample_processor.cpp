@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "dsp/parameter_glide.h"
 #include "dsp/phase_cosine.h"
 #include "dsp/sample_rate.h"
 
@@ -86,6 +87,7 @@ struct InterleavedDelay {
     return std::memcmp(line, before.line, sizeof line) == 0;
   }
   void flush_tail() {}
+  void follow(const GlidePoint&) {}  // nothing here depends on the settings
 };
 
 // The same delay at other rates: on each channel's own history, whole frames
@@ -120,6 +122,14 @@ struct FractionalDelay {
         if (x != 0.0) return false;
     const Pair zero = _mm_setzero_pd();
     return _mm_movemask_pd(_mm_and_pd(_mm_cmpeq_pd(y1, zero), _mm_cmpeq_pd(y2, zero))) == 3;
+  }
+  // The allpass coefficients of a point on a glide.
+  void follow(const GlidePoint& g) {
+    b0 = pair(g.delay_b0[0], g.delay_b0[1]);
+    b1 = pair(g.delay_b1[0], g.delay_b1[1]);
+    b2 = pair(g.delay_b2[0], g.delay_b2[1]);
+    a1 = pair(g.delay_a1[0], g.delay_a1[1]);
+    a2 = pair(g.delay_a2[0], g.delay_a2[1]);
   }
   // On silence the filters' outputs can hold at the smallest subnormal
   // numbers, their sign swapping each frame, far below any output step; such
@@ -206,12 +216,15 @@ template <typename Delay>
   return r.lp[3];
 }
 
-// One frame: the first pass takes index 1 and writes index 0, the second pass
-// takes index 0 and writes index 1. Returns the two outputs, clamped but not
-// yet converted (lane 0 for index 0).
+// The frame's work up to the EBS stage: the delay, both cascades, the
+// smoother, the limited bass term b and the treble term t / 18 (lane 0 the
+// first pass, which takes index 1, lane 1 the second, which takes index 0).
+struct Bands {
+  Pair b, treble;
+};
+
 template <typename Delay>
-[[gnu::always_inline]] inline Pair run_frame(Registers<Delay>& r, const BlockParameters& p, double u1, double u0,
-                         bool ebs_on) {
+[[gnu::always_inline]] inline Bands run_bands(Registers<Delay>& r, const BlockParameters& p, double u1, double u0) {
   const Pair delayed = r.delay.step(u1, u0);
   const Pair last_first = run_cascades(r, p.coefficients, u1);
   const Pair last_second = run_cascades(r, p.coefficients, u0);
@@ -228,34 +241,66 @@ template <typename Delay>
 
   Pair t = _mm_mul_pd(_mm_sub_pd(delayed, treb_last), p.treb);
   t = at_most(t, both(treble_ceiling));
-  const Pair treble = _mm_div_pd(t, both(treble_divisor));
+  return {b, _mm_div_pd(t, both(treble_divisor))};
+}
 
+// The level falls while it lies above its target b / 1.6666666666666667, and
+// takes the target otherwise.
+inline Pair next_level(Pair level, Pair b, Pair decay) {
+  const Pair target = _mm_div_pd(b, both(level_divisor));
+  return select(_mm_cmpgt_pd(level, target), _mm_sub_pd(level, decay), target);
+}
+
+// G × y × 32767 (the product is commutative bit for bit), clamped to the
+// 16-bit range before any conversion, so values beyond the int range stay at
+// the bound of their sign (a not-a-number gives the lower bound).
+inline Pair output_of(const BlockParameters& p, Pair y) {
+  Pair out = _mm_mul_pd(_mm_mul_pd(p.gain, y), both(output_scale));
+  out = _mm_max_pd(out, both(-32768.0));
+  return _mm_min_pd(out, both(32767.0));
+}
+
+// One frame: the first pass takes index 1 and writes index 0, the second pass
+// takes index 0 and writes index 1. Returns the two outputs, clamped but not
+// yet converted (lane 0 for index 0).
+template <typename Delay>
+[[gnu::always_inline]] inline Pair run_frame(Registers<Delay>& r, const BlockParameters& p, double u1, double u0,
+                         bool ebs_on) {
+  const Bands bands = run_bands(r, p, u1, u0);
+  const Pair b = bands.b;
   Pair y;
   if (ebs_on) {
-    // The level falls while it lies above its target b / 1.6666666666666667,
-    // and takes the target otherwise. Mostly it lies well above: b × 0.6 is
-    // within two units in the last place of the target, so a level beyond
-    // that product by the block's margin decides without the division.
+    // Mostly the level lies well above its target: b × 0.6 is within two
+    // units in the last place of the target, so a level beyond that product
+    // by the block's margin decides without the division.
     const Pair near_target = _mm_mul_pd(b, both(level_factor));
     if (_mm_movemask_pd(_mm_cmpgt_pd(r.level, _mm_add_pd(near_target, p.level_margin))) == 3) {
       r.level = _mm_sub_pd(r.level, p.level_decay);
     } else {
-      const Pair target = _mm_div_pd(b, both(level_divisor));
-      r.level = select(_mm_cmpgt_pd(r.level, target), _mm_sub_pd(r.level, p.level_decay), target);
+      r.level = next_level(r.level, b, p.level_decay);
     }
     y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(r.level, both(r.osc)), p.vbass_gain),
                               _mm_mul_pd(b, both(bass_weight_with_ebs))),
-                   treble);
+                   bands.treble);
   } else {
-    y = _mm_add_pd(b, treble);
+    y = _mm_add_pd(b, bands.treble);
   }
+  return output_of(p, y);
+}
 
-  // G × y × 32767 (the product is commutative bit for bit), clamped to the
-  // 16-bit range before any conversion, so values beyond the int range stay at
-  // the bound of their sign (a not-a-number gives the lower bound).
-  Pair out = _mm_mul_pd(_mm_mul_pd(p.gain, y), both(output_scale));
-  out = _mm_max_pd(out, both(-32768.0));
-  return _mm_min_pd(out, both(32767.0));
+// A frame while the EBS switch fades: the sound with EBS on weighted by `mix`
+// and the one without by 1 − mix. The tone's part is level × osc × (gain ×
+// mix), the low band's b × (1 − 0.5 × mix); at a mix of 1 both are the on
+// sound's terms bit for bit.
+template <typename Delay>
+[[gnu::always_inline]] inline Pair run_frame_fading(Registers<Delay>& r, const BlockParameters& p, double u1,
+                                                     double u0, double mix) {
+  const Bands bands = run_bands(r, p, u1, u0);
+  r.level = next_level(r.level, bands.b, p.level_decay);
+  const Pair y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(r.level, both(r.osc)), _mm_mul_pd(p.vbass_gain, both(mix))),
+                                       _mm_mul_pd(bands.b, both(1.0 - bass_weight_with_ebs * mix))),
+                            bands.treble);
+  return output_of(p, y);
 }
 
 // 16-bit interleaved stereo, rewritten in place: index 0 left, index 1 right.
@@ -422,6 +467,39 @@ int frames_with_ebs(Registers<Delay>& r, const BlockParameters& p, const std::at
   }
 }
 
+// Frames while a glide runs: every frame takes the glide's point, which then
+// moves on. The oscillator steps one frame at a time, as its step may move too.
+template <typename Delay>
+void frames_gliding(Registers<Delay>& r, BlockParameters p, ParameterGlide& glide, const FloatFrames& frames,
+                    int frame_count) {
+  for (int i = 0; i < frame_count; ++i) {
+    const GlidePoint& g = glide.now;
+    p.coefficients = pair(g.bass_freq, g.treb_freq);
+    const double hi = g.bass * bass_limit_factor;
+    p.bass = both(g.bass);
+    p.hi = both(hi);
+    p.lo = both(hi * -1.0);
+    p.treb = both(g.treb);
+    p.vbass_gain = both(g.vbass_gain);
+    p.gain = both(g.preamp * preamp_factor);
+    r.delay.follow(g);
+    double u1, u0;
+    frames.read(i, u1, u0);
+    if (g.ebs_mix > 0.0) {
+      r.osc = phase_cosine(r.phase);
+      r.phase += g.vbass_phase_step;
+      if (r.phase >= vbass_phase_wrap) r.phase -= vbass_phase_wrap;
+      frames.write(i, run_frame_fading(r, p, u1, u0, g.ebs_mix));
+    } else {
+      frames.write(i, run_frame(r, p, u1, u0, false));
+    }
+    advance(glide);
+  }
+  glide.frames_left -= frame_count;
+  flush_treble_tail(r);
+  r.delay.flush_tail();
+}
+
 BlockParameters block_parameters(const ToneParameters& parameters) {
   constexpr auto relaxed = std::memory_order_relaxed;
   BlockParameters p;
@@ -493,15 +571,15 @@ void process_float(const ToneParameters& parameters, ProcessorState& state, cons
   process(parameters, state, FloatFrames{in_left, in_right, out_left, out_right}, frame_count);
 }
 
-void process_float_at_rate(const ToneParameters& parameters, const RateTiming& timing, ProcessorState& state,
-                           RateDelayState& delay_state, const float* in_left, const float* in_right,
-                           float* out_left, float* out_right, int frame_count) {
-  if (frame_count <= 0) return;
-  const DefaultFloatingPointMode mode;
-  BlockParameters p = block_parameters(parameters);
+namespace {
+void use_rate_timing(BlockParameters& p, const RateTiming& timing) {
   p.smoother_new = both(timing.smoother_new);
   p.smoother_old = both(timing.smoother_old);
   p.level_decay = both(timing.level_decay);
+}
+
+Registers<FractionalDelay> load_at_rate(const ProcessorState& state, const RateTiming& timing,
+                                        const RateDelayState& delay_state) {
   Registers<FractionalDelay> r = load<FractionalDelay>(state);
   r.delay.s = delay_state;
   r.delay.y1 = _mm_loadu_pd(delay_state.out_1);
@@ -513,11 +591,48 @@ void process_float_at_rate(const ToneParameters& parameters, const RateTiming& t
   r.delay.b2 = pair(timing.delay_b2[0], timing.delay_b2[1]);
   r.delay.a1 = pair(timing.delay_a1[0], timing.delay_a1[1]);
   r.delay.a2 = pair(timing.delay_a2[0], timing.delay_a2[1]);
-  process(p, parameters.vbass_enable, r, FloatFrames{in_left, in_right, out_left, out_right}, frame_count);
+  return r;
+}
+
+void store_at_rate(const Registers<FractionalDelay>& r, ProcessorState& state, RateDelayState& delay_state) {
   delay_state = r.delay.s;
   _mm_storeu_pd(delay_state.out_1, r.delay.y1);
   _mm_storeu_pd(delay_state.out_2, r.delay.y2);
   store(r, state);
+}
+}  // namespace
+
+void process_float_at_rate(const ToneParameters& parameters, const RateTiming& timing, ProcessorState& state,
+                           RateDelayState& delay_state, const float* in_left, const float* in_right,
+                           float* out_left, float* out_right, int frame_count) {
+  if (frame_count <= 0) return;
+  const DefaultFloatingPointMode mode;
+  BlockParameters p = block_parameters(parameters);
+  use_rate_timing(p, timing);
+  Registers<FractionalDelay> r = load_at_rate(state, timing, delay_state);
+  process(p, parameters.vbass_enable, r, FloatFrames{in_left, in_right, out_left, out_right}, frame_count);
+  store_at_rate(r, state, delay_state);
+}
+
+void process_float_gliding(ParameterGlide& glide, const RateTiming* timing, ProcessorState& state,
+                           RateDelayState& delay_state, const float* in_left, const float* in_right,
+                           float* out_left, float* out_right, int frame_count) {
+  if (frame_count <= 0) return;
+  const DefaultFloatingPointMode mode;
+  const FloatFrames frames{in_left, in_right, out_left, out_right};
+  BlockParameters p{};
+  if (timing) {
+    use_rate_timing(p, *timing);
+    Registers<FractionalDelay> r = load_at_rate(state, *timing, delay_state);
+    frames_gliding(r, p, glide, frames, frame_count);
+    store_at_rate(r, state, delay_state);
+  } else {
+    Registers<InterleavedDelay> r = load<InterleavedDelay>(state);
+    std::memcpy(r.delay.line, state.delay, sizeof state.delay);
+    frames_gliding(r, p, glide, frames, frame_count);
+    std::memcpy(state.delay, r.delay.line, sizeof state.delay);
+    store(r, state);
+  }
 }
 
 // The player may call with a stack aligned to 4 bytes only; the pairs need 16.

@@ -21,7 +21,7 @@ struct RateTiming {
 
 // The history the fractional delays read, per instance and channel.
 struct RateDelayState {
-  static constexpr int length = 32;  // a power of two beyond the longest delay
+  static constexpr int length = 64;  // a power of two beyond the longest delay (about 48 frames at 768 kHz)
   double history[2][length];
   double out_1[2], out_2[2];  // the allpass filters' last two outputs
   unsigned position;
@@ -37,7 +37,8 @@ struct SampleRateMap {
   RateTiming timing[slider_positions];          // by Treb Freq: the delay follows the treble corner
 };
 
-// Fills `map` for `rate` frames per second (held to 8000…192000).
+// Fills `map` for `rate` frames per second (held to 8000…768000: below 8000 the corners, the
+// delay and the EBS tone take the 8000 values and move down in proportion).
 void derive_sample_rate_map(SampleRateMap& map, double rate);
 
 // set_tone_parameter at the map's rate: the corners and the EBS step take

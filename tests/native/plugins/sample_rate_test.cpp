@@ -4,6 +4,7 @@
 // 44.1 kHz the processor's own output, bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -254,38 +255,41 @@ TEST(SampleRate, SmootherKeepsItsTimeConstant) {
   }
 }
 
-// At 44100 the library runs the processor's own arithmetic: its output is the
-// processor's, bit for bit, with controls changing between blocks.
+// At 44100 the library runs the processor's own arithmetic: with its controls
+// held, its output is the processor's, bit for bit, at the defaults and at
+// random settings.
 TEST(SampleRate, TunedRateIsTheProcessorsOwnSound) {
   ASSERT_NE(tesmar_ladspa(), nullptr);
   std::mt19937 rng(23);
   std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
   std::uniform_int_distribution<int> percent(0, 100);
   const size_t frames = 4 * LadspaInstance::block_frames;
-  int settings[stereo_plugin::control_count];
-  default_controls(settings, 1);
-  LadspaInstance instance(44100, settings);
-  ToneParameters parameters{};
-  apply_tone_settings(parameters, default_tone_settings());
-  parameters.vbass_enable = 1;
-  ProcessorState state{};
-  for (int round = 0; round < 40; ++round) {
-    std::vector<float> left(frames), right(frames), out_left, out_right;
-    for (size_t i = 0; i < frames; ++i) {
-      left[i] = sample(rng);
-      right[i] = sample(rng);
+  for (int setting = 0; setting < 8; ++setting) {
+    int settings[stereo_plugin::control_count];
+    default_controls(settings, setting % 2);
+    if (setting >= 2)
+      for (unsigned k = 0; k < stereo_plugin::slider_count; ++k) settings[k] = percent(rng);
+    LadspaInstance instance(44100, settings);
+    ToneParameters parameters{};
+    ToneSettings tone{};
+    std::copy(settings, settings + stereo_plugin::slider_count, tone.percent);
+    tone.vbass_enable = settings[stereo_plugin::slider_count];
+    apply_tone_settings(parameters, tone);
+    ProcessorState state{};
+    for (int round = 0; round < 10; ++round) {
+      std::vector<float> left(frames), right(frames), out_left, out_right;
+      for (size_t i = 0; i < frames; ++i) {
+        left[i] = sample(rng);
+        right[i] = sample(rng);
+      }
+      instance.run(left, right, out_left, out_right);
+      std::vector<float> want_left(frames), want_right(frames);
+      for (size_t start = 0; start < frames; start += LadspaInstance::block_frames)
+        process_float(parameters, state, &left[start], &right[start], &want_left[start], &want_right[start],
+                      LadspaInstance::block_frames);
+      ASSERT_EQ(std::memcmp(out_left.data(), want_left.data(), frames * sizeof(float)), 0) << setting << ", " << round;
+      ASSERT_EQ(std::memcmp(out_right.data(), want_right.data(), frames * sizeof(float)), 0) << setting << ", " << round;
     }
-    instance.run(left, right, out_left, out_right);
-    std::vector<float> want_left(frames), want_right(frames);
-    for (size_t start = 0; start < frames; start += LadspaInstance::block_frames)
-      process_float(parameters, state, &left[start], &right[start], &want_left[start], &want_right[start],
-                    LadspaInstance::block_frames);
-    ASSERT_EQ(std::memcmp(out_left.data(), want_left.data(), frames * sizeof(float)), 0) << round;
-    ASSERT_EQ(std::memcmp(out_right.data(), want_right.data(), frames * sizeof(float)), 0) << round;
-    // New controls for the next round, in both.
-    const int number = round % 7 + 1, value = percent(rng);
-    instance.controls[number - 1] = static_cast<float>(value);
-    set_tone_parameter(parameters, number, value);
   }
 }
 
