@@ -1,10 +1,11 @@
 // A plain, line-by-line copy of the processor's arithmetic with no fast paths:
 // one frame at a time, state in memory, every clamp an if. The real processor
 // must match it sample for sample. Given a rate's timing, it is the copy of the
-// processor at that rate.
+// processor at that rate; given a glide, of the processor while controls move.
 #pragma once
 #include <cmath>
 
+#include "dsp/parameter_glide.h"
 #include "dsp/phase_cosine.h"
 #include "dsp/sample_processor.h"
 #include "dsp/sample_rate.h"
@@ -36,13 +37,61 @@ class ReferenceProcessor {
     }
   }
 
+  // Float channels while a glide runs: each frame's parameters are the
+  // glide's point, and the EBS switch its weight.
+  void process_gliding(ParameterGlide& glide, const float* left, const float* right, float* out_left,
+                       float* out_right, int frames) {
+    const RateTiming* rate_timing = timing;
+    for (int i = 0; i < frames; ++i) {
+      const GlidePoint& g = glide.now;
+      ToneParameters p{};
+      p.bass_freq = g.bass_freq;
+      p.bass = g.bass;
+      p.treb_freq = g.treb_freq;
+      p.treb = g.treb;
+      p.preamp = g.preamp;
+      p.vbass_phase_step = g.vbass_phase_step;
+      p.vbass_gain = g.vbass_gain;
+      RateTiming moving{};
+      if (rate_timing) {
+        moving = *rate_timing;
+        for (int k = 0; k < 2; ++k) {
+          moving.delay_b0[k] = g.delay_b0[k];
+          moving.delay_b1[k] = g.delay_b1[k];
+          moving.delay_b2[k] = g.delay_b2[k];
+          moving.delay_a1[k] = g.delay_a1[k];
+          moving.delay_a2[k] = g.delay_a2[k];
+        }
+        timing = &moving;
+      }
+      double out[2];
+      frame(p, right[i], left[i], out, g.ebs_mix);
+      out_left[i] = static_cast<float>(out[0] / 32768.0);
+      out_right[i] = static_cast<float>(out[1] / 32768.0);
+      timing = rate_timing;
+      // The glide's own arithmetic, written out.
+      const double w = glide.weight;
+      double* now = &glide.now.bass_freq;
+      double* toward = &glide.toward.bass_freq;
+      const double* target = &glide.target.bass_freq;
+      for (size_t k = 0; k < sizeof(GlidePoint) / sizeof(double); ++k) {
+        toward[k] += w * (target[k] - toward[k]);
+        now[k] += w * (toward[k] - now[k]);
+      }
+    }
+    glide.frames_left -= frames;
+  }
+
  private:
   // One frame: out[0] and out[1] clamped to the 16-bit range, not truncated.
-  void frame(const ToneParameters& p, double u1, double u0, double out[2]) {
+  // `ebs_mix` weighs the EBS sound against the plain one while it fades (only
+  // when gliding); otherwise the switch decides.
+  void frame(const ToneParameters& p, double u1, double u0, double out[2], double ebs_mix = -1.0) {
     const double hi = p.bass * 0.0375;
     const double lo = hi * -1.0;
     const double g = p.preamp * 10.0;
-    const bool ebs = p.vbass_enable != 0;
+    const bool ebs = ebs_mix < 0.0 ? p.vbass_enable != 0 : ebs_mix > 0.0;
+    const double mix = ebs_mix < 0.0 ? 1.0 : ebs_mix;
     if (ebs) {
       state.vbass_osc = phase_cosine(state.vbass_phase);
       state.vbass_phase += p.vbass_phase_step;
@@ -50,8 +99,8 @@ class ReferenceProcessor {
     }
     double delayed[2] = {0.0, 0.0};
     if (timing) fractional_delays(u1, u0, delayed);
-    const double y_first = pass(p, u1, 0, ebs, hi, lo, delayed[0]);
-    const double y_second = pass(p, u0, 1, ebs, hi, lo, delayed[1]);
+    const double y_first = pass(p, u1, 0, ebs, mix, hi, lo, delayed[0]);
+    const double y_second = pass(p, u0, 1, ebs, mix, hi, lo, delayed[1]);
     out[0] = clamp(g * y_first * 32767.0);
     out[1] = clamp(y_second * g * 32767.0);
   }
@@ -83,7 +132,7 @@ class ReferenceProcessor {
     }
   }
 
-  double pass(const ToneParameters& p, double u, int j, bool ebs, double hi, double lo, double delayed) {
+  double pass(const ToneParameters& p, double u, int j, bool ebs, double mix, double hi, double lo, double delayed) {
     stages(state.bass_lp, p.bass_freq, u);
     const double smoother_new = timing ? timing->smoother_new : 0.1;
     const double smoother_old = timing ? timing->smoother_old : 0.9;
@@ -105,7 +154,7 @@ class ReferenceProcessor {
       state.vbass_level[j] -= timing ? timing->level_decay : 0.000001;
     else
       state.vbass_level[j] = k;
-    return state.vbass_level[j] * state.vbass_osc * p.vbass_gain + b * 0.5 + t / 18.0;
+    return state.vbass_level[j] * state.vbass_osc * (p.vbass_gain * mix) + b * (1.0 - 0.5 * mix) + t / 18.0;
   }
 
   // Values beyond the int range clamp by sign; a not-a-number gives the lower bound.

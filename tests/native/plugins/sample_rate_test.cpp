@@ -1,4 +1,4 @@
-// The LADSPA library at host rates from 48 to 192 kHz against its own sound at
+// The LADSPA library at host rates from 48 to 768 kHz against its own sound at
 // 44.1 kHz: the response to steady sines, the EBS tone's frequency, the EBS
 // level's fall per second and the bass smoother's time constant; and at
 // 44.1 kHz the processor's own output, bit for bit.
@@ -130,7 +130,8 @@ TEST(SampleRate, ResponseMatchesTheTunedRate) {
   const struct {
     unsigned long rate;
     double bound_db;
-  } rates[] = {{48000, 0.1}, {88200, 0.5}, {96000, 0.5}, {192000, 1.0}};
+  } rates[] = {{48000, 0.1},  {88200, 0.5},  {96000, 0.5},  {192000, 1.0},
+               {352800, 1.0}, {384000, 1.0}, {705600, 1.0}, {768000, 1.0}};
   for (const Corners& corners : corner_settings) {
     const auto tuned = response(44100, corners.bass_freq, corners.treb_freq);
     for (const auto& r : rates) {
@@ -189,7 +190,7 @@ TEST(SampleRate, EbsToneSoundsAtTheSlidersFrequency) {
   ASSERT_NE(tesmar_ladspa(), nullptr);
   for (int ebs_freq : {0, 17, 100}) {
     const double slider_hz = ebs_freq / 100.0 * 40.0 + 40.0;
-    for (unsigned long rate : {44100ul, 48000ul, 88200ul, 96000ul, 192000ul}) {
+    for (unsigned long rate : {44100ul, 48000ul, 88200ul, 96000ul, 192000ul, 352800ul, 384000ul, 705600ul, 768000ul}) {
       const double hz = ebs_tone_frequency(rate, ebs_freq);
       const double error = hz / slider_hz - 1.0;
       std::printf("EBS %5.1f Hz at %6lu Hz: tone %.4f Hz (%+.5f %%)\n", slider_hz, rate, hz, 100.0 * error);
@@ -231,7 +232,7 @@ TEST(SampleRate, EbsLevelFallsAtTheTunedRatePerSecond) {
   ASSERT_NE(tesmar_ladspa(), nullptr);
   const double tuned = ebs_fall_per_second(44100);
   ASSERT_GT(tuned, 0.0);
-  for (unsigned long rate : {48000ul, 88200ul, 96000ul, 192000ul}) {
+  for (unsigned long rate : {48000ul, 88200ul, 96000ul, 192000ul, 384000ul, 768000ul}) {
     const double error = ebs_fall_per_second(rate) / tuned - 1.0;
     std::printf("EBS level fall at %6lu Hz: %+.4f %% of the 44.1 kHz fall\n", rate, 100.0 * error);
     EXPECT_LT(std::fabs(error), 0.01) << rate;
@@ -242,7 +243,7 @@ TEST(SampleRate, EbsLevelFallsAtTheTunedRatePerSecond) {
 // 1/e in −1 ÷ ln(old) frames.
 TEST(SampleRate, SmootherKeepsItsTimeConstant) {
   const double tuned_seconds = -1.0 / (tuned_rate * std::log(0.9));
-  for (double rate : {8000.0, 48000.0, 88200.0, 96000.0, 192000.0}) {
+  for (double rate : {8000.0, 48000.0, 88200.0, 96000.0, 192000.0, 768000.0}) {
     static SampleRateMap map;
     derive_sample_rate_map(map, rate);
     for (const RateTiming& timing : map.timing) {
