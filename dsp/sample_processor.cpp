@@ -94,20 +94,26 @@ struct InterleavedDelay {
 // back and then an allpass filter for the rest, which passes every frequency
 // at full level and delays the audio band by the fraction.
 struct FractionalDelay {
-  RateDelayState s;  // the history; the filters' outputs are held in y1, y2
+  // The instance's history, in place (a block does not copy it), and its
+  // position, held here for the block. A frame tried on a copy of the
+  // registers (the settled-silence check) writes only a zero into the slot
+  // the next real frame writes first.
+  RateDelayState* s;
+  unsigned position;
   int whole[2];
   Pair b0, b1, b2, a1, a2;
   Pair y1, y2;
 
   Pair step(double u1, double u0) {
     constexpr unsigned mask = RateDelayState::length - 1;
-    const unsigned now = ++s.position & mask;
-    s.history[0][now] = u0;
-    s.history[1][now] = u1;
+    const unsigned now = ++position & mask;
+    auto& history = s->history;
+    history[0][now] = u0;
+    history[1][now] = u1;
     const unsigned at0 = (now - whole[0]) & mask, at1 = (now - whole[1]) & mask;
-    const Pair x0 = pair(s.history[0][at0], s.history[1][at1]);
-    const Pair x1 = pair(s.history[0][(at0 - 1) & mask], s.history[1][(at1 - 1) & mask]);
-    const Pair x2 = pair(s.history[0][(at0 - 2) & mask], s.history[1][(at1 - 2) & mask]);
+    const Pair x0 = pair(history[0][at0], history[1][at1]);
+    const Pair x1 = pair(history[0][(at0 - 1) & mask], history[1][(at1 - 1) & mask]);
+    const Pair x2 = pair(history[0][(at0 - 2) & mask], history[1][(at1 - 2) & mask]);
     const Pair feed = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, x0), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2));
     const Pair y = _mm_sub_pd(_mm_sub_pd(feed, _mm_mul_pd(a1, y1)), _mm_mul_pd(a2, y2));
     y2 = y1;
@@ -117,7 +123,7 @@ struct FractionalDelay {
   // A silent frame changes nothing that will be read only when the whole
   // history and the filters' outputs are at zero.
   bool settled_after(const FractionalDelay&) const {
-    for (const auto& channel : s.history)
+    for (const auto& channel : s->history)
       for (double x : channel)
         if (x != 0.0) return false;
     const Pair zero = _mm_setzero_pd();
@@ -579,9 +585,10 @@ void use_rate_timing(BlockParameters& p, const RateTiming& timing) {
 }
 
 Registers<FractionalDelay> load_at_rate(const ProcessorState& state, const RateTiming& timing,
-                                        const RateDelayState& delay_state) {
+                                        RateDelayState& delay_state) {
   Registers<FractionalDelay> r = load<FractionalDelay>(state);
-  r.delay.s = delay_state;
+  r.delay.s = &delay_state;
+  r.delay.position = delay_state.position;
   r.delay.y1 = _mm_loadu_pd(delay_state.out_1);
   r.delay.y2 = _mm_loadu_pd(delay_state.out_2);
   r.delay.whole[0] = timing.delay_whole[0];
@@ -595,7 +602,7 @@ Registers<FractionalDelay> load_at_rate(const ProcessorState& state, const RateT
 }
 
 void store_at_rate(const Registers<FractionalDelay>& r, ProcessorState& state, RateDelayState& delay_state) {
-  delay_state = r.delay.s;
+  delay_state.position = r.delay.position;
   _mm_storeu_pd(delay_state.out_1, r.delay.y1);
   _mm_storeu_pd(delay_state.out_2, r.delay.y2);
   store(r, state);
