@@ -72,6 +72,8 @@ struct BlockParameters {
 // three samples back, so the left output reads the left input two frames back
 // and the right output the right input one frame back.
 struct InterleavedDelay {
+  // The DLL's own sound: its quotients are divisions, bit for bit.
+  static constexpr bool exact_quotients = true;
   double line[3];
 
   // The delayed samples for the frame's two passes (lane 0 the first).
@@ -94,6 +96,9 @@ struct InterleavedDelay {
 // back and then an allpass filter for the rest, which passes every frequency
 // at full level and delays the audio band by the fraction.
 struct FractionalDelay {
+  // At other rates nothing is held to the DLL's bits, only to its sound: the
+  // quotients by constants are products by their reciprocals.
+  static constexpr bool exact_quotients = false;
   // The instance's history, in place (a block does not copy it), and its
   // position, held here for the block. A frame tried on a copy of the
   // registers (the settled-silence check) writes only a zero into the slot
@@ -241,19 +246,20 @@ template <typename Delay>
                       _mm_mul_pd(r.smooth, p.smoother_old));
   s = at_most(s, both(smoother_ceiling));
   r.smooth = s;
-  Pair b = _mm_div_pd(s, both(smoother_ceiling));
+  Pair b = Delay::exact_quotients ? _mm_div_pd(s, both(smoother_ceiling)) : _mm_mul_pd(s, both(1.0 / smoother_ceiling));
   b = at_least(b, p.lo);
   b = at_most(b, p.hi);
 
   Pair t = _mm_mul_pd(_mm_sub_pd(delayed, treb_last), p.treb);
   t = at_most(t, both(treble_ceiling));
-  return {b, _mm_div_pd(t, both(treble_divisor))};
+  return {b, Delay::exact_quotients ? _mm_div_pd(t, both(treble_divisor)) : _mm_mul_pd(t, both(1.0 / treble_divisor))};
 }
 
 // The level falls while it lies above its target b / 1.6666666666666667, and
-// takes the target otherwise.
+// takes the target otherwise (b × 0.6 where quotients need not be exact).
+template <typename Delay>
 inline Pair next_level(Pair level, Pair b, Pair decay) {
-  const Pair target = _mm_div_pd(b, both(level_divisor));
+  const Pair target = Delay::exact_quotients ? _mm_div_pd(b, both(level_divisor)) : _mm_mul_pd(b, both(level_factor));
   return select(_mm_cmpgt_pd(level, target), _mm_sub_pd(level, decay), target);
 }
 
@@ -279,11 +285,15 @@ template <typename Delay>
     // Mostly the level lies well above its target: b × 0.6 is within two
     // units in the last place of the target, so a level beyond that product
     // by the block's margin decides without the division.
-    const Pair near_target = _mm_mul_pd(b, both(level_factor));
-    if (_mm_movemask_pd(_mm_cmpgt_pd(r.level, _mm_add_pd(near_target, p.level_margin))) == 3) {
-      r.level = _mm_sub_pd(r.level, p.level_decay);
+    if constexpr (Delay::exact_quotients) {
+      const Pair near_target = _mm_mul_pd(b, both(level_factor));
+      if (_mm_movemask_pd(_mm_cmpgt_pd(r.level, _mm_add_pd(near_target, p.level_margin))) == 3) {
+        r.level = _mm_sub_pd(r.level, p.level_decay);
+      } else {
+        r.level = next_level<Delay>(r.level, b, p.level_decay);
+      }
     } else {
-      r.level = next_level(r.level, b, p.level_decay);
+      r.level = next_level<Delay>(r.level, b, p.level_decay);
     }
     y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(r.level, both(r.osc)), p.vbass_gain),
                               _mm_mul_pd(b, both(bass_weight_with_ebs))),
@@ -302,7 +312,7 @@ template <typename Delay>
 [[gnu::always_inline]] inline Pair run_frame_fading(Registers<Delay>& r, const BlockParameters& p, double u1,
                                                      double u0, double mix) {
   const Bands bands = run_bands(r, p, u1, u0);
-  r.level = next_level(r.level, bands.b, p.level_decay);
+  r.level = next_level<Delay>(r.level, bands.b, p.level_decay);
   const Pair y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(r.level, both(r.osc)), _mm_mul_pd(p.vbass_gain, both(mix))),
                                        _mm_mul_pd(bands.b, both(1.0 - bass_weight_with_ebs * mix))),
                             bands.treble);

@@ -139,7 +139,8 @@ class ReferenceProcessor {
     double s = state.bass_lp[3] * p.bass * smoother_new + state.bass_smooth[j] * smoother_old;
     if (s > 15.0) s = 15.0;
     state.bass_smooth[j] = s;
-    double b = s / 15.0;
+    // At other rates the quotients by constants are products by their reciprocals.
+    double b = timing ? s * (1.0 / 15.0) : s / 15.0;
     if (b < lo) b = lo;
     if (b > hi) b = hi;
     stages(state.treb_lp, p.treb_freq, u);
@@ -148,13 +149,14 @@ class ReferenceProcessor {
     state.delay[0] = state.delay[1];
     state.delay[1] = state.delay[2];
     state.delay[2] = u;
-    if (!ebs) return b + t / 18.0;
-    const double k = b / 1.6666666666666667;
+    const double treble = timing ? t * (1.0 / 18.0) : t / 18.0;
+    if (!ebs) return b + treble;
+    const double k = timing ? b * 0.6 : b / 1.6666666666666667;
     if (state.vbass_level[j] > k)
       state.vbass_level[j] -= timing ? timing->level_decay : 0.000001;
     else
       state.vbass_level[j] = k;
-    return state.vbass_level[j] * state.vbass_osc * (p.vbass_gain * mix) + b * (1.0 - 0.5 * mix) + t / 18.0;
+    return state.vbass_level[j] * state.vbass_osc * (p.vbass_gain * mix) + b * (1.0 - 0.5 * mix) + treble;
   }
 
   // Values beyond the int range clamp by sign; a not-a-number gives the lower bound.
