@@ -1,25 +1,6 @@
 #include "dsp/parameter_glide.h"
 
 #include <cmath>
-#include <cstring>
-
-namespace {
-// A point as the row of doubles it is laid out as.
-constexpr int point_values = sizeof(GlidePoint) / sizeof(double);
-struct Row {
-  double v[point_values];
-};
-Row row(const GlidePoint& p) {
-  Row r;
-  std::memcpy(r.v, &p, sizeof p);
-  return r;
-}
-GlidePoint point(const Row& r) {
-  GlidePoint p;
-  std::memcpy(&p, r.v, sizeof p);
-  return p;
-}
-}  // namespace
 
 GlidePoint glide_point(const ToneParameters& parameters, const RateTiming* timing) {
   constexpr auto relaxed = std::memory_order_relaxed;
@@ -54,16 +35,4 @@ void settle(ParameterGlide& glide, const GlidePoint& point) {
 void start_glide(ParameterGlide& glide, const GlidePoint& target, int frames) {
   glide.target = target;
   glide.frames_left = frames < 1 ? 1 : frames;
-}
-
-void advance(ParameterGlide& glide) {
-  Row now = row(glide.now), toward = row(glide.toward);
-  const Row target = row(glide.target);
-  const double w = glide.weight;
-  for (int k = 0; k < point_values; ++k) {
-    toward.v[k] += w * (target.v[k] - toward.v[k]);
-    now.v[k] += w * (toward.v[k] - now.v[k]);
-  }
-  glide.now = point(now);
-  glide.toward = point(toward);
 }

@@ -6,6 +6,8 @@
 // nothing at high frequencies. After `settle_time_constants` the remainder is
 // far below any output step and the value takes its target exactly.
 #pragma once
+#include <cstring>
+
 #include "dsp/sample_rate.h"
 #include "dsp/tone_parameters.h"
 
@@ -44,5 +46,18 @@ void settle(ParameterGlide& glide, const GlidePoint& point);
 // From where the glide is now toward `target`, ending `frames` frames from now.
 void start_glide(ParameterGlide& glide, const GlidePoint& target, int frames);
 
-// Moves the glide one frame on.
-void advance(ParameterGlide& glide);
+// Moves the glide one frame on (inline: it runs at every frame of a glide).
+inline void advance(ParameterGlide& glide) {
+  constexpr int n = sizeof(GlidePoint) / sizeof(double);
+  double now[n], toward[n], target[n];
+  std::memcpy(now, &glide.now, sizeof now);
+  std::memcpy(toward, &glide.toward, sizeof toward);
+  std::memcpy(target, &glide.target, sizeof target);
+  const double w = glide.weight;
+  for (int k = 0; k < n; ++k) {
+    toward[k] += w * (target[k] - toward[k]);
+    now[k] += w * (toward[k] - now[k]);
+  }
+  std::memcpy(&glide.now, now, sizeof now);
+  std::memcpy(&glide.toward, toward, sizeof toward);
+}
