@@ -4,6 +4,7 @@
 // processor at that rate; given a glide, of the processor while controls move.
 #pragma once
 #include <cmath>
+#include <cstring>
 
 #include "dsp/parameter_glide.h"
 #include "dsp/phase_cosine.h"
@@ -70,14 +71,17 @@ class ReferenceProcessor {
       out_right[i] = static_cast<float>(out[1] / 32768.0);
       timing = rate_timing;
       // The glide's own arithmetic, written out.
-      const double w = glide.weight;
-      double* now = &glide.now.bass_freq;
-      double* toward = &glide.toward.bass_freq;
-      const double* target = &glide.target.bass_freq;
-      for (size_t k = 0; k < sizeof(GlidePoint) / sizeof(double); ++k) {
-        toward[k] += w * (target[k] - toward[k]);
-        now[k] += w * (toward[k] - now[k]);
+      constexpr size_t values = sizeof(GlidePoint) / sizeof(double);
+      double now[values], toward[values], target[values];
+      std::memcpy(now, &glide.now, sizeof now);
+      std::memcpy(toward, &glide.toward, sizeof toward);
+      std::memcpy(target, &glide.target, sizeof target);
+      for (size_t k = 0; k < values; ++k) {
+        toward[k] += glide.weight * (target[k] - toward[k]);
+        now[k] += glide.weight * (toward[k] - now[k]);
       }
+      std::memcpy(&glide.now, now, sizeof now);
+      std::memcpy(&glide.toward, toward, sizeof toward);
     }
     glide.frames_left -= frames;
   }
