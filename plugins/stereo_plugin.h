@@ -7,6 +7,7 @@
 
 #include "dsp/parameter_glide.h"
 #include "dsp/sample_processor.h"
+#include "plugins/bypass_fade.h"
 #include "dsp/sample_rate.h"
 #include "dsp/tone_parameters.h"
 #include "settings/slider_settings.h"
@@ -70,8 +71,8 @@ constexpr const char* enabled_name = "Enabled";
 // enough to follow a hand, slow enough that a host moving a control block by
 // block makes no zipper noise.
 constexpr double control_glide_seconds = 0.002;
-// The host's bypass fades between the processed and the dry sound: 99 % of
-// the way in 10 ms.
+// The host's bypass fades between the processed and the dry sound with this
+// time constant: 99 % of the way in 10 ms.
 constexpr double bypass_fade_seconds = 0.0015;
 
 // A control value as the slider percentage it stands for: rounded, held to the
@@ -95,8 +96,7 @@ class Instance {
   explicit Instance(double rate)
       : tuned_rate_(rate == tuned_frames_per_second),
         glide_frames_(frames_in(settle_time_constants * control_glide_seconds, rate)),
-        fade_frames_(frames_in(settle_time_constants * bypass_fade_seconds, rate)),
-        fade_weight_(glide_weight(bypass_fade_seconds * rate)) {
+        bypass_(bypass_fade_seconds, rate) {
     if (!tuned_rate_) derive_sample_rate_map(rate_map_, rate);
     glide_.weight = glide_weight(control_glide_seconds * rate);
     const ToneSettings defaults = default_tone_settings();
@@ -128,17 +128,15 @@ class Instance {
       settle(glide_, target_point());
       if (const RateTiming* timing = target_timing())
         std::copy(std::begin(timing->delay_whole), std::end(timing->delay_whole), glide_whole_);
-      enabled_mix_ = enabled_toward_ = enabled;
-      fade_frames_left_ = 0;
+      bypass_.settle_at(enabled);
       started_ = true;
     } else {
       if (moved) start_control_glide();
-      if (enabled != enabled_target_) fade_frames_left_ = fade_frames_;
+      bypass_.aim(enabled);
     }
-    enabled_target_ = enabled;
 
     const int n = static_cast<int>(frames);
-    if (enabled_mix_ == 1.0 && fade_frames_left_ == 0) {
+    if (bypass_.settled() && bypass_.mix == 1.0) {
       process(audio_[in_left], audio_[in_right], audio_[out_left], audio_[out_right], 0, n);
     } else {
       bypass_or_fade(n);
@@ -229,16 +227,10 @@ class Instance {
       const int n = std::min(wet_frames, frames - first);
       process(in[0] + first, in[1] + first, wet_[0], wet_[1], 0, n);
       for (int i = 0; i < n; ++i) {
+        // Each input sample is read before its output is written: they may share a buffer.
         const float dry[2] = {in[0][first + i], in[1][first + i]};
-        if (fade_frames_left_ == 0) {  // settled: the input exactly, or the processed sound
-          out[0][first + i] = enabled_mix_ == 0.0 ? dry[0] : wet_[0][i];
-          out[1][first + i] = enabled_mix_ == 0.0 ? dry[1] : wet_[1][i];
-          continue;
-        }
-        for (int c = 0; c < 2; ++c) out[c][first + i] = static_cast<float>(dry[c] + (wet_[c][i] - dry[c]) * enabled_mix_);
-        enabled_toward_ += fade_weight_ * (enabled_target_ - enabled_toward_);
-        enabled_mix_ += fade_weight_ * (enabled_toward_ - enabled_mix_);
-        if (--fade_frames_left_ == 0) enabled_mix_ = enabled_toward_ = enabled_target_;
+        for (int c = 0; c < 2; ++c) out[c][first + i] = bypass_.next(dry[c], wet_[c][i]);
+        bypass_.step();
       }
     }
   }
@@ -254,8 +246,8 @@ class Instance {
   static constexpr int wet_frames = 256;
 
   bool tuned_rate_;
-  int glide_frames_, fade_frames_;
-  double fade_weight_;
+  int glide_frames_;
+  BypassFade bypass_;
   SampleRateMap rate_map_;
   ToneParameters parameters_{};  // the controls' values: where the glide goes
   ProcessorState state_{};
@@ -263,9 +255,6 @@ class Instance {
   ParameterGlide glide_;
   int glide_whole_[2] = {};
   bool started_ = false;
-  // The bypass's mix of the processed sound, through two smoothers as a glide.
-  double enabled_mix_ = 1.0, enabled_toward_ = 1.0, enabled_target_ = 1.0;
-  int fade_frames_left_ = 0;
   float wet_[2][wet_frames];
   float* audio_[4] = {};
   const float* control_[port_count - first_slider] = {};
