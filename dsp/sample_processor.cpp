@@ -92,47 +92,46 @@ struct InterleavedDelay {
   void follow(const GlidePoint&) {}  // nothing here depends on the settings
 };
 
-// The same delay at other rates: on each channel's own history, whole frames
-// back and then an allpass filter for the rest, which passes every frequency
-// at full level and delays the audio band by the fraction.
+// The same delay at other rates: on each channel's own input, an allpass
+// filter for the fraction of a frame, which passes every frequency at full
+// level and delays the audio band by the fraction, then whole frames back in a
+// ring of the filters' outputs.
 struct FractionalDelay {
   // At other rates nothing is held to the DLL's bits, only to its sound: the
   // quotients by constants are products by their reciprocals.
   static constexpr bool exact_quotients = false;
-  // The instance's history, in place (a block does not copy it), and its
+  // The instance's ring, in place (a block does not copy it), and its
   // position, held here for the block. A frame tried on a copy of the
-  // registers (the settled-silence check) writes only a zero into the slot
-  // the next real frame writes first.
+  // registers (the settled-silence check) writes only into the slot the next
+  // real frame writes first.
   RateDelayState* s;
   unsigned position;
   int whole[2];
   Pair b0, b1, b2, a1, a2;
-  Pair y1, y2;
+  Pair x1, x2, y1, y2;  // the filters' last inputs and outputs (lane 0 left)
 
   Pair step(double u1, double u0) {
     constexpr unsigned mask = RateDelayState::length - 1;
-    const unsigned now = ++position & mask;
-    auto& history = s->history;
-    history[0][now] = u0;
-    history[1][now] = u1;
-    const unsigned at0 = (now - whole[0]) & mask, at1 = (now - whole[1]) & mask;
-    const Pair x0 = pair(history[0][at0], history[1][at1]);
-    const Pair x1 = pair(history[0][(at0 - 1) & mask], history[1][(at1 - 1) & mask]);
-    const Pair x2 = pair(history[0][(at0 - 2) & mask], history[1][(at1 - 2) & mask]);
-    const Pair feed = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, x0), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2));
+    const Pair x = pair(u0, u1);
+    const Pair feed = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, x), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2));
     const Pair y = _mm_sub_pd(_mm_sub_pd(feed, _mm_mul_pd(a1, y1)), _mm_mul_pd(a2, y2));
+    x2 = x1;
+    x1 = x;
     y2 = y1;
     y1 = y;
-    return y;
+    const unsigned now = ++position & mask;
+    _mm_storeu_pd(s->ring[now], y);
+    return _mm_loadh_pd(_mm_load_sd(&s->ring[(now - whole[0]) & mask][0]), &s->ring[(now - whole[1]) & mask][1]);
   }
-  // A silent frame changes nothing that will be read only when the whole
-  // history and the filters' outputs are at zero.
+  // A silent frame changes nothing that will be read only when the ring and
+  // the filters are at zero.
   bool settled_after(const FractionalDelay&) const {
-    for (const auto& channel : s->history)
-      for (double x : channel)
-        if (x != 0.0) return false;
+    for (const auto& frame : s->ring)
+      if (frame[0] != 0.0 || frame[1] != 0.0) return false;
     const Pair zero = _mm_setzero_pd();
-    return _mm_movemask_pd(_mm_and_pd(_mm_cmpeq_pd(y1, zero), _mm_cmpeq_pd(y2, zero))) == 3;
+    const Pair all = _mm_and_pd(_mm_and_pd(_mm_cmpeq_pd(x1, zero), _mm_cmpeq_pd(x2, zero)),
+                                _mm_and_pd(_mm_cmpeq_pd(y1, zero), _mm_cmpeq_pd(y2, zero)));
+    return _mm_movemask_pd(all) == 3;
   }
   // The allpass coefficients of a point on a glide.
   void follow(const GlidePoint& g) {
@@ -599,6 +598,8 @@ Registers<FractionalDelay> load_at_rate(const ProcessorState& state, const RateT
   Registers<FractionalDelay> r = load<FractionalDelay>(state);
   r.delay.s = &delay_state;
   r.delay.position = delay_state.position;
+  r.delay.x1 = _mm_loadu_pd(delay_state.in_1);
+  r.delay.x2 = _mm_loadu_pd(delay_state.in_2);
   r.delay.y1 = _mm_loadu_pd(delay_state.out_1);
   r.delay.y2 = _mm_loadu_pd(delay_state.out_2);
   r.delay.whole[0] = timing.delay_whole[0];
@@ -613,6 +614,8 @@ Registers<FractionalDelay> load_at_rate(const ProcessorState& state, const RateT
 
 void store_at_rate(const Registers<FractionalDelay>& r, ProcessorState& state, RateDelayState& delay_state) {
   delay_state.position = r.delay.position;
+  _mm_storeu_pd(delay_state.in_1, r.delay.x1);
+  _mm_storeu_pd(delay_state.in_2, r.delay.x2);
   _mm_storeu_pd(delay_state.out_1, r.delay.y1);
   _mm_storeu_pd(delay_state.out_2, r.delay.y2);
   store(r, state);

@@ -116,24 +116,24 @@ class ReferenceProcessor {
     lp[3] += c * (lp[2] - lp[3]);
   }
 
-  // Each output's delayed input from its own channel's history.
+  // Each output's delayed input: its own channel's input through its allpass,
+  // then whole frames back in the ring of the allpasses' outputs.
   void fractional_delays(double u1, double u0, double delayed[2]) {
     RateDelayState& d = delay_state;
     const unsigned now = ++d.position % RateDelayState::length;
-    d.history[0][now] = u0;
-    d.history[1][now] = u1;
+    const double u[2] = {u0, u1};
     for (int j = 0; j < 2; ++j) {
-      auto back = [&](int frames) {
-        return d.history[j][(now + 2 * RateDelayState::length - timing->delay_whole[j] - frames) %
-                            RateDelayState::length];
-      };
-      const double y = timing->delay_b0[j] * back(0) + timing->delay_b1[j] * back(1) +
-                       timing->delay_b2[j] * back(2) - timing->delay_a1[j] * d.out_1[j] -
+      const double y = timing->delay_b0[j] * u[j] + timing->delay_b1[j] * d.in_1[j] +
+                       timing->delay_b2[j] * d.in_2[j] - timing->delay_a1[j] * d.out_1[j] -
                        timing->delay_a2[j] * d.out_2[j];
+      d.in_2[j] = d.in_1[j];
+      d.in_1[j] = u[j];
       d.out_2[j] = d.out_1[j];
       d.out_1[j] = y;
-      delayed[j] = y;
+      d.ring[now][j] = y;
     }
+    for (int j = 0; j < 2; ++j)
+      delayed[j] = d.ring[(now + RateDelayState::length - timing->delay_whole[j]) % RateDelayState::length][j];
   }
 
   double pass(const ToneParameters& p, double u, int j, bool ebs, double mix, double hi, double lo, double delayed) {
