@@ -65,6 +65,9 @@ int main(int argc, char** argv) {
   }
   ports += ", " + control_port(ebs_switch, ebs_symbol, ebs_name, default_vbass_enable, 1,
                                "lv2:portProperty lv2:toggled");
+  // The host's bypass: off fades to the dry input, on fades back.
+  ports += ", " + control_port(enabled_switch, enabled_symbol, enabled_name, 1, 1,
+                               "lv2:portProperty lv2:toggled ;\n    lv2:designation lv2:enabled");
 
   const std::string plugin =
       std::string(prefixes) + uri + "\n  a lv2:Plugin, lv2:EQPlugin, doap:Project ;\n  doap:name \"" + name +
