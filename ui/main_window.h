@@ -17,6 +17,10 @@ extern ControlList* control_list;
 // Each slider by parameter number - 1; the settings writer reads positions through them.
 extern Slider* sliders[slider_count];
 
+// The window's name, for screen readers and the task switcher: the module's
+// name as the player lists it. No caption shows it.
+extern const wchar_t main_window_title[];
+
 // Sent by other threads to have the window shown by its own thread, which
 // answers while their wait stays bounded.
 constexpr UINT show_window_request = WM_APP + 1;
