@@ -46,13 +46,17 @@ bool valid_select_flags(LONG flags) {
          !both(SELFLAG_TAKESELECTION, SELFLAG_ADDSELECTION | SELFLAG_REMOVESELECTION | SELFLAG_EXTENDSELECTION);
 }
 
-// Gives control the focus, with the window taking the keyboard: keys follow the
-// focus only in the foreground window. Where the system will not bring ours
-// forward, the focus stays where it was and nothing is announced.
+// Gives control the focus with the window taking the keyboard, where the system
+// lets a reader's call do so: while a window of this thread (the main window or
+// the about panel) is in front. Keys follow the focus only in the foreground
+// window, and bringing ours forward from behind another program's is the
+// user's to do (the system and window managers refuse or undo it). Otherwise
+// the focus stays where it was and nothing is announced.
 HRESULT take_focus(Component* control) {
-  if (!IsWindowVisible(main_window) || !IsWindowEnabled(main_window)) return E_FAIL;
-  if (GetForegroundWindow() != main_window) SetForegroundWindow(main_window);
-  if (GetForegroundWindow() != main_window) return E_FAIL;
+  const HWND front = GetForegroundWindow();
+  if (!IsWindowVisible(main_window) || !IsWindowEnabled(main_window) || !front ||
+      GetWindowThreadProcessId(front, nullptr) != GetCurrentThreadId())
+    return E_FAIL;
   Component* before = focused_control;
   move_focus_mark(control);
   if (GetFocus() == main_window) {

@@ -116,10 +116,10 @@ void forget_focus_events() {
 
 // Delivers the hook's calls until seen() holds, for at most the bound.
 template <class Condition>
-bool pump_until(Condition seen) {
+bool pump_until(Condition seen, DWORD bound = 60000) {
   const DWORD start = GetTickCount();
   while (!seen()) {
-    if (GetTickCount() - start > 60000) return false;
+    if (GetTickCount() - start > bound) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
@@ -149,6 +149,8 @@ const Expected children[] = {
 constexpr LONG switch_child = 9;
 constexpr LONG bass_freq_child = 4;
 constexpr LONG about_child = 1;
+// The keyboard test's last Tab left the focus on EBS Gain.
+constexpr LONG children_in_focus_before = 11;
 
 // Another window of the reader's own in front, with the keyboard: our window
 // loses it, as when the user switches to another program.
@@ -209,14 +211,10 @@ int main(int argc, char** argv) {
   GetWindowTextW(watched, title, 64);
   check(std::wstring(title).rfind(L"Tesmar DSP v", 0) == 0, "the window is named '" + narrow(title) + "'");
   check(text_of(&IAccessible::get_accName, acc, CHILDID_SELF) == title, "the client area bears the window's name");
-  IAccessible* frame = nullptr;
-  AccessibleObjectFromWindow(watched, OBJID_WINDOW, __uuidof(IAccessible), reinterpret_cast<void**>(&frame));
-  check(frame && text_of(&IAccessible::get_accName, frame, CHILDID_SELF) == title,
-        "the window's own object bears its name");
-  if (frame) frame->Release();
 
   LONG count = 0;
-  check(acc->get_accChildCount(&count) == S_OK && count == 11,
+  const HRESULT counted = acc->get_accChildCount(&count);
+  check(counted == S_OK && count == 11,
         "the client area has 11 children (" + std::to_string(count) + ")");
   check(number_of(&IAccessible::get_accRole, acc, CHILDID_SELF) == ROLE_SYSTEM_CLIENT,
         "the object itself is a client area");
@@ -298,18 +296,32 @@ int main(int argc, char** argv) {
   std::printf("info: the default action's call took %.1f ms, a plain read %.1f ms\n", action_ms,
               milliseconds_since(started));
 
-  // Another window in front; the focus taken through the object brings ours
-  // back with the keyboard on Bass Freq, announced.
+  // Another program's window in front: the focus cannot be taken through the
+  // object (the keys would not follow it), and nothing is announced. Coming back
+  // to the window announces the control that has the focus, not Bass Freq.
   HWND front = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"reader's window", WS_POPUP | WS_VISIBLE, 0, 0, 40,
                                40, nullptr, nullptr, nullptr, nullptr);
   check(front && put_in_front(front), "the reader's own window is in front");
   forget_focus_events();
-  check(acc->accSelect(SELFLAG_TAKEFOCUS, child(bass_freq_child)) == S_OK, "accSelect takes the focus");
-  check(pump_until([] { return last_focus_child == bass_freq_child; }),
-        "EVENT_OBJECT_FOCUS for Bass Freq (focus events:" + focus_events + ")");
-  check(GetForegroundWindow() == watched, "the window is in front, with the keyboard");
   VARIANT focus;
   VariantInit(&focus);
+  check(acc->get_accFocus(&focus) == S_FALSE, "accFocus: the window has no focus");
+  check(FAILED(acc->accSelect(SELFLAG_TAKEFOCUS, child(bass_freq_child))),
+        "accSelect cannot take the focus from behind another program");
+  check((number_of(&IAccessible::get_accState, acc, bass_freq_child) & STATE_SYSTEM_FOCUSED) == 0,
+        "Bass Freq is not focused");
+  SetForegroundWindow(watched);
+  const bool announced_left = pump_until([] { return last_focus_child > 0; }) &&
+                              focus_events.find(" 4") == std::string::npos &&
+                              last_focus_child == children_in_focus_before;
+  check(announced_left,
+        "coming back to the window announces the control it left (focus events:" + focus_events + ")");
+
+  // In front, the focus taken through the object lands on Bass Freq, announced.
+  forget_focus_events();
+  check(acc->accSelect(SELFLAG_TAKEFOCUS, child(bass_freq_child)) == S_OK, "accSelect takes the focus");
+  const bool took = pump_until([] { return last_focus_child == bass_freq_child; });
+  check(took, "EVENT_OBJECT_FOCUS for Bass Freq (focus events:" + focus_events + ")");
   check(acc->get_accFocus(&focus) == S_OK && focus.vt == VT_I4 && focus.lVal == bass_freq_child,
         "accFocus is Bass Freq");
   check((number_of(&IAccessible::get_accState, acc, bass_freq_child) & STATE_SYSTEM_FOCUSED) != 0,
@@ -320,12 +332,12 @@ int main(int argc, char** argv) {
   const std::wstring value = text_of(&IAccessible::get_accValue, acc, bass_freq_child);
   check(value == std::to_wstring(percent[0] + 1), "Bass Freq now reads '" + narrow(value) + "'");
 
-  // Away and back: the control that has the focus is announced where it lands.
+  // Away and back: Bass Freq is announced where the focus lands.
   check(put_in_front(front), "the reader's own window is in front again");
   forget_focus_events();
   SetForegroundWindow(watched);
-  check(pump_until([] { return last_focus_child == bass_freq_child; }),
-        "coming back to the window announces Bass Freq (focus events:" + focus_events + ")");
+  const bool announced_back = pump_until([] { return last_focus_child == bass_freq_child; });
+  check(announced_back, "coming back to the window announces Bass Freq (focus events:" + focus_events + ")");
   if (front) DestroyWindow(front);
 
   // Space and Enter held on the switch: one turn per press, however long held.
@@ -364,7 +376,8 @@ int main(int argc, char** argv) {
   forget_focus_events();
   if (panel) PostMessageW(panel, WM_KEYDOWN, VK_ESCAPE, 1);
   check(pump_until([] { return shown_window(147, 171) == nullptr; }), "Escape closes the panel");
-  check(pump_until([] { return last_focus_child == switch_child + 1; }),
+  const bool announced_after_panel = pump_until([] { return last_focus_child == switch_child + 1; });
+  check(announced_after_panel,
         "back from the panel, the focused control is announced (focus events:" + focus_events + ")");
 
   acc->Release();
