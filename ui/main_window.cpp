@@ -122,6 +122,7 @@ void save_settings() {
 }
 
 void destroy_window() {
+  // Readers first: from here on no request may make the object again.
   release_accessibility();
   ShowWindow(main_window, SW_HIDE);
   forget_keyboard_input();
