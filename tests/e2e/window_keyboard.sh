@@ -106,7 +106,9 @@ wait_shown "$main_size" >/dev/null && pass "(3) configure shows the window again
   fail "(3) configure did not show the window"
 
 # --- 4: the screen reader -------------------------------------------------------------
-if TESMAR_WINE_ALONGSIDE=1 wine_run "$bin/screen_reader.exe" "${after_wheel[@]}" 0 >"$work/reader.out" 2>&1; then
+# A reader that ends early (the host gone, a crash) has not passed, whatever its exit status.
+if TESMAR_WINE_ALONGSIDE=1 wine_run "$bin/screen_reader.exe" "${after_wheel[@]}" 0 >"$work/reader.out" 2>&1 &&
+  grep -q '^0 check(s) failed' "$work/reader.out"; then
   pass "(4) the screen reader: $(grep -c '^ok:' "$work/reader.out") checks"
   grep '^info:' "$work/reader.out"
 else
