@@ -14,6 +14,8 @@
 #include "dsp/tone_parameters.h"
 #include "tests/windows/ui/window_fixture.h"
 #include "ui/about_window.h"
+#include "ui/accessibility_library.h"
+#include "ui/accessible_window.h"
 #include "ui/control_events.h"
 #include "ui/keyboard_focus.h"
 
@@ -158,6 +160,11 @@ TEST_F(AccessibleWindowTest, BadChildIdsAreRefusedAndTheObjectAnswersNothingOnce
   not_a_number.vt = VT_BSTR;
   EXPECT_EQ(child_calls()[1].second(acc, not_a_number), E_INVALIDARG) << "a child id that is no number";
 
+  // Destruction cuts readers off first; a request arriving after that (the
+  // window still exists) makes nothing again: no object, no COM.
+  release_accessibility();
+  EXPECT_EQ(SendMessageW(window.handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT)), 0);
+  EXPECT_FALSE(accessibility_library.loaded);
   window.destroy();
   for (LONG id : {LONG{CHILDID_SELF}, 1L, bass_freq_child, 12L}) {
     for (const auto& call : child_calls()) {
