@@ -126,6 +126,45 @@ void BM_PluginAtRate(benchmark::State& state) {
 }
 BENCHMARK(BM_PluginAtRate)->ArgNames({"rate", "ebs"})->ArgsProduct({{44100, 48000, 96000}, {0, 1}});
 
+// The same while a host moves a control at every block of 64 (a slider
+// dragged to and fro, arg 1: the slider's index), so the instance glides all
+// the time: what automation costs per frame.
+void BM_PluginGliding(benchmark::State& state) {
+  const double rate = static_cast<double>(state.range(0));
+  const unsigned moved = static_cast<unsigned>(state.range(1));
+  const int block = 64;
+  stereo_plugin::Instance instance(rate);
+  ToneSettings settings = default_tone_settings();
+  float controls[stereo_plugin::control_count];
+  for (unsigned k = 0; k < stereo_plugin::slider_count; ++k) controls[k] = static_cast<float>(settings.percent[k]);
+  controls[stereo_plugin::slider_count] = 1.0f;
+  for (unsigned k = 0; k < stereo_plugin::control_count; ++k)
+    instance.connect(stereo_plugin::first_slider + k, &controls[k]);
+  const int frames = 1 << 16;
+  const std::vector<short> source = noise(frames);
+  std::vector<float> left(frames), right(frames);
+  int step = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    split_channels(source, left, right);
+    state.ResumeTiming();
+    for (int start = 0; start + block <= frames; start += block) {
+      controls[moved] = static_cast<float>(10 + (step++ % 160 < 80 ? step % 80 : 80 - step % 80));
+      instance.connect(stereo_plugin::in_left, &left[start]);
+      instance.connect(stereo_plugin::in_right, &right[start]);
+      instance.connect(stereo_plugin::out_left, &left[start]);
+      instance.connect(stereo_plugin::out_right, &right[start]);
+      instance.run(block);
+    }
+    benchmark::DoNotOptimize(left.data());
+    benchmark::DoNotOptimize(right.data());
+  }
+  const double processed = static_cast<double>(state.iterations()) * (frames / block * block);
+  state.counters["ns_per_frame"] = benchmark::Counter(
+      processed * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PluginGliding)->ArgNames({"rate", "slider"})->ArgsProduct({{44100, 48000}, {1}});
+
 // The whole blocks of the signal's first `frames` frames, as the player hands them over.
 void play(Instance& instance, std::vector<short>& samples, int frames) {
   for_each_block(frames / player_block_frames * player_block_frames, player_block_frames,

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "dsp/parameter_glide.h"
 #include "dsp/phase_cosine.h"
 #include "dsp/sample_rate.h"
 
@@ -71,6 +72,8 @@ struct BlockParameters {
 // three samples back, so the left output reads the left input two frames back
 // and the right output the right input one frame back.
 struct InterleavedDelay {
+  // The DLL's own sound: its quotients are divisions, bit for bit.
+  static constexpr bool exact_quotients = true;
   double line[3];
 
   // The delayed samples for the frame's two passes (lane 0 the first).
@@ -86,40 +89,57 @@ struct InterleavedDelay {
     return std::memcmp(line, before.line, sizeof line) == 0;
   }
   void flush_tail() {}
+  void follow(const GlidePoint&) {}  // nothing here depends on the settings
 };
 
-// The same delay at other rates: on each channel's own history, whole frames
-// back and then an allpass filter for the rest, which passes every frequency
-// at full level and delays the audio band by the fraction.
+// The same delay at other rates: on each channel's own input, an allpass
+// filter for the fraction of a frame, which passes every frequency at full
+// level and delays the audio band by the fraction, then whole frames back in a
+// ring of the filters' outputs.
 struct FractionalDelay {
-  RateDelayState s;  // the history; the filters' outputs are held in y1, y2
+  // At other rates nothing is held to the DLL's bits, only to its sound: the
+  // quotients by constants are products by their reciprocals.
+  static constexpr bool exact_quotients = false;
+  // The instance's ring, in place (a block does not copy it), and its
+  // position, held here for the block. A frame tried on a copy of the
+  // registers (the settled-silence check) writes only into the slot the next
+  // real frame writes first.
+  RateDelayState* s;
+  unsigned position;
   int whole[2];
   Pair b0, b1, b2, a1, a2;
-  Pair y1, y2;
+  Pair x1, x2, y1, y2;  // the filters' last inputs and outputs (lane 0 left)
 
   Pair step(double u1, double u0) {
     constexpr unsigned mask = RateDelayState::length - 1;
-    const unsigned now = ++s.position & mask;
-    s.history[0][now] = u0;
-    s.history[1][now] = u1;
-    const unsigned at0 = (now - whole[0]) & mask, at1 = (now - whole[1]) & mask;
-    const Pair x0 = pair(s.history[0][at0], s.history[1][at1]);
-    const Pair x1 = pair(s.history[0][(at0 - 1) & mask], s.history[1][(at1 - 1) & mask]);
-    const Pair x2 = pair(s.history[0][(at0 - 2) & mask], s.history[1][(at1 - 2) & mask]);
-    const Pair feed = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, x0), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2));
+    const Pair x = pair(u0, u1);
+    const Pair feed = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, x), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2));
     const Pair y = _mm_sub_pd(_mm_sub_pd(feed, _mm_mul_pd(a1, y1)), _mm_mul_pd(a2, y2));
+    x2 = x1;
+    x1 = x;
     y2 = y1;
     y1 = y;
-    return y;
+    const unsigned now = ++position & mask;
+    _mm_storeu_pd(s->ring[now], y);
+    return _mm_loadh_pd(_mm_load_sd(&s->ring[(now - whole[0]) & mask][0]), &s->ring[(now - whole[1]) & mask][1]);
   }
-  // A silent frame changes nothing that will be read only when the whole
-  // history and the filters' outputs are at zero.
+  // A silent frame changes nothing that will be read only when the ring and
+  // the filters are at zero.
   bool settled_after(const FractionalDelay&) const {
-    for (const auto& channel : s.history)
-      for (double x : channel)
-        if (x != 0.0) return false;
+    for (const auto& frame : s->ring)
+      if (frame[0] != 0.0 || frame[1] != 0.0) return false;
     const Pair zero = _mm_setzero_pd();
-    return _mm_movemask_pd(_mm_and_pd(_mm_cmpeq_pd(y1, zero), _mm_cmpeq_pd(y2, zero))) == 3;
+    const Pair all = _mm_and_pd(_mm_and_pd(_mm_cmpeq_pd(x1, zero), _mm_cmpeq_pd(x2, zero)),
+                                _mm_and_pd(_mm_cmpeq_pd(y1, zero), _mm_cmpeq_pd(y2, zero)));
+    return _mm_movemask_pd(all) == 3;
+  }
+  // The allpass coefficients of a point on a glide.
+  void follow(const GlidePoint& g) {
+    b0 = pair(g.delay_b0[0], g.delay_b0[1]);
+    b1 = pair(g.delay_b1[0], g.delay_b1[1]);
+    b2 = pair(g.delay_b2[0], g.delay_b2[1]);
+    a1 = pair(g.delay_a1[0], g.delay_a1[1]);
+    a2 = pair(g.delay_a2[0], g.delay_a2[1]);
   }
   // On silence the filters' outputs can hold at the smallest subnormal
   // numbers, their sign swapping each frame, far below any output step; such
@@ -206,12 +226,15 @@ template <typename Delay>
   return r.lp[3];
 }
 
-// One frame: the first pass takes index 1 and writes index 0, the second pass
-// takes index 0 and writes index 1. Returns the two outputs, clamped but not
-// yet converted (lane 0 for index 0).
+// The frame's work up to the EBS stage: the delay, both cascades, the
+// smoother, the limited bass term b and the treble term t / 18 (lane 0 the
+// first pass, which takes index 1, lane 1 the second, which takes index 0).
+struct Bands {
+  Pair b, treble;
+};
+
 template <typename Delay>
-[[gnu::always_inline]] inline Pair run_frame(Registers<Delay>& r, const BlockParameters& p, double u1, double u0,
-                         bool ebs_on) {
+[[gnu::always_inline]] inline Bands run_bands(Registers<Delay>& r, const BlockParameters& p, double u1, double u0) {
   const Pair delayed = r.delay.step(u1, u0);
   const Pair last_first = run_cascades(r, p.coefficients, u1);
   const Pair last_second = run_cascades(r, p.coefficients, u0);
@@ -222,40 +245,77 @@ template <typename Delay>
                       _mm_mul_pd(r.smooth, p.smoother_old));
   s = at_most(s, both(smoother_ceiling));
   r.smooth = s;
-  Pair b = _mm_div_pd(s, both(smoother_ceiling));
+  Pair b = Delay::exact_quotients ? _mm_div_pd(s, both(smoother_ceiling)) : _mm_mul_pd(s, both(1.0 / smoother_ceiling));
   b = at_least(b, p.lo);
   b = at_most(b, p.hi);
 
   Pair t = _mm_mul_pd(_mm_sub_pd(delayed, treb_last), p.treb);
   t = at_most(t, both(treble_ceiling));
-  const Pair treble = _mm_div_pd(t, both(treble_divisor));
+  return {b, Delay::exact_quotients ? _mm_div_pd(t, both(treble_divisor)) : _mm_mul_pd(t, both(1.0 / treble_divisor))};
+}
 
-  Pair y;
-  if (ebs_on) {
-    // The level falls while it lies above its target b / 1.6666666666666667,
-    // and takes the target otherwise. Mostly it lies well above: b × 0.6 is
-    // within two units in the last place of the target, so a level beyond
-    // that product by the block's margin decides without the division.
-    const Pair near_target = _mm_mul_pd(b, both(level_factor));
-    if (_mm_movemask_pd(_mm_cmpgt_pd(r.level, _mm_add_pd(near_target, p.level_margin))) == 3) {
-      r.level = _mm_sub_pd(r.level, p.level_decay);
-    } else {
-      const Pair target = _mm_div_pd(b, both(level_divisor));
-      r.level = select(_mm_cmpgt_pd(r.level, target), _mm_sub_pd(r.level, p.level_decay), target);
-    }
-    y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(r.level, both(r.osc)), p.vbass_gain),
-                              _mm_mul_pd(b, both(bass_weight_with_ebs))),
-                   treble);
-  } else {
-    y = _mm_add_pd(b, treble);
-  }
+// The level falls while it lies above its target b / 1.6666666666666667, and
+// takes the target otherwise (b × 0.6 where quotients need not be exact).
+template <typename Delay>
+inline Pair next_level(Pair level, Pair b, Pair decay) {
+  const Pair target = Delay::exact_quotients ? _mm_div_pd(b, both(level_divisor)) : _mm_mul_pd(b, both(level_factor));
+  return select(_mm_cmpgt_pd(level, target), _mm_sub_pd(level, decay), target);
+}
 
-  // G × y × 32767 (the product is commutative bit for bit), clamped to the
-  // 16-bit range before any conversion, so values beyond the int range stay at
-  // the bound of their sign (a not-a-number gives the lower bound).
+// G × y × 32767 (the product is commutative bit for bit), clamped to the
+// 16-bit range before any conversion, so values beyond the int range stay at
+// the bound of their sign (a not-a-number gives the lower bound).
+inline Pair output_of(const BlockParameters& p, Pair y) {
   Pair out = _mm_mul_pd(_mm_mul_pd(p.gain, y), both(output_scale));
   out = _mm_max_pd(out, both(-32768.0));
   return _mm_min_pd(out, both(32767.0));
+}
+
+// One frame: the first pass takes index 1 and writes index 0, the second pass
+// takes index 0 and writes index 1. Returns the two outputs, clamped but not
+// yet converted (lane 0 for index 0).
+template <typename Delay>
+[[gnu::always_inline]] inline Pair run_frame(Registers<Delay>& r, const BlockParameters& p, double u1, double u0,
+                         bool ebs_on) {
+  const Bands bands = run_bands(r, p, u1, u0);
+  const Pair b = bands.b;
+  Pair y;
+  if (ebs_on) {
+    // Mostly the level lies well above its target: b × 0.6 is within two
+    // units in the last place of the target, so a level beyond that product
+    // by the block's margin decides without the division.
+    if constexpr (Delay::exact_quotients) {
+      const Pair near_target = _mm_mul_pd(b, both(level_factor));
+      if (_mm_movemask_pd(_mm_cmpgt_pd(r.level, _mm_add_pd(near_target, p.level_margin))) == 3) {
+        r.level = _mm_sub_pd(r.level, p.level_decay);
+      } else {
+        r.level = next_level<Delay>(r.level, b, p.level_decay);
+      }
+    } else {
+      r.level = next_level<Delay>(r.level, b, p.level_decay);
+    }
+    y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(r.level, both(r.osc)), p.vbass_gain),
+                              _mm_mul_pd(b, both(bass_weight_with_ebs))),
+                   bands.treble);
+  } else {
+    y = _mm_add_pd(b, bands.treble);
+  }
+  return output_of(p, y);
+}
+
+// A frame while the EBS switch fades: the sound with EBS on weighted by `mix`
+// and the one without by 1 − mix. The tone's part is level × osc × (gain ×
+// mix), the low band's b × (1 − 0.5 × mix); at a mix of 1 both are the on
+// sound's terms bit for bit.
+template <typename Delay>
+[[gnu::always_inline]] inline Pair run_frame_fading(Registers<Delay>& r, const BlockParameters& p, double u1,
+                                                     double u0, double mix) {
+  const Bands bands = run_bands(r, p, u1, u0);
+  r.level = next_level<Delay>(r.level, bands.b, p.level_decay);
+  const Pair y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(r.level, both(r.osc)), _mm_mul_pd(p.vbass_gain, both(mix))),
+                                       _mm_mul_pd(bands.b, both(1.0 - bass_weight_with_ebs * mix))),
+                            bands.treble);
+  return output_of(p, y);
 }
 
 // 16-bit interleaved stereo, rewritten in place: index 0 left, index 1 right.
@@ -422,6 +482,39 @@ int frames_with_ebs(Registers<Delay>& r, const BlockParameters& p, const std::at
   }
 }
 
+// Frames while a glide runs: every frame takes the glide's point, which then
+// moves on. The oscillator steps one frame at a time, as its step may move too.
+template <typename Delay>
+void frames_gliding(Registers<Delay>& r, BlockParameters p, ParameterGlide& glide, const FloatFrames& frames,
+                    int frame_count) {
+  for (int i = 0; i < frame_count; ++i) {
+    const GlidePoint& g = glide.now;
+    p.coefficients = pair(g.bass_freq, g.treb_freq);
+    const double hi = g.bass * bass_limit_factor;
+    p.bass = both(g.bass);
+    p.hi = both(hi);
+    p.lo = both(hi * -1.0);
+    p.treb = both(g.treb);
+    p.vbass_gain = both(g.vbass_gain);
+    p.gain = both(g.preamp * preamp_factor);
+    r.delay.follow(g);
+    double u1, u0;
+    frames.read(i, u1, u0);
+    if (g.ebs_mix > 0.0) {
+      r.osc = phase_cosine(r.phase);
+      r.phase += g.vbass_phase_step;
+      if (r.phase >= vbass_phase_wrap) r.phase -= vbass_phase_wrap;
+      frames.write(i, run_frame_fading(r, p, u1, u0, g.ebs_mix));
+    } else {
+      frames.write(i, run_frame(r, p, u1, u0, false));
+    }
+    advance(glide);
+  }
+  glide.frames_left -= frame_count;
+  flush_treble_tail(r);
+  r.delay.flush_tail();
+}
+
 BlockParameters block_parameters(const ToneParameters& parameters) {
   constexpr auto relaxed = std::memory_order_relaxed;
   BlockParameters p;
@@ -493,17 +586,20 @@ void process_float(const ToneParameters& parameters, ProcessorState& state, cons
   process(parameters, state, FloatFrames{in_left, in_right, out_left, out_right}, frame_count);
 }
 
-void process_float_at_rate(const ToneParameters& parameters, const RateTiming& timing, ProcessorState& state,
-                           RateDelayState& delay_state, const float* in_left, const float* in_right,
-                           float* out_left, float* out_right, int frame_count) {
-  if (frame_count <= 0) return;
-  const DefaultFloatingPointMode mode;
-  BlockParameters p = block_parameters(parameters);
+namespace {
+void use_rate_timing(BlockParameters& p, const RateTiming& timing) {
   p.smoother_new = both(timing.smoother_new);
   p.smoother_old = both(timing.smoother_old);
   p.level_decay = both(timing.level_decay);
+}
+
+Registers<FractionalDelay> load_at_rate(const ProcessorState& state, const RateTiming& timing,
+                                        RateDelayState& delay_state) {
   Registers<FractionalDelay> r = load<FractionalDelay>(state);
-  r.delay.s = delay_state;
+  r.delay.s = &delay_state;
+  r.delay.position = delay_state.position;
+  r.delay.x1 = _mm_loadu_pd(delay_state.in_1);
+  r.delay.x2 = _mm_loadu_pd(delay_state.in_2);
   r.delay.y1 = _mm_loadu_pd(delay_state.out_1);
   r.delay.y2 = _mm_loadu_pd(delay_state.out_2);
   r.delay.whole[0] = timing.delay_whole[0];
@@ -513,11 +609,50 @@ void process_float_at_rate(const ToneParameters& parameters, const RateTiming& t
   r.delay.b2 = pair(timing.delay_b2[0], timing.delay_b2[1]);
   r.delay.a1 = pair(timing.delay_a1[0], timing.delay_a1[1]);
   r.delay.a2 = pair(timing.delay_a2[0], timing.delay_a2[1]);
-  process(p, parameters.vbass_enable, r, FloatFrames{in_left, in_right, out_left, out_right}, frame_count);
-  delay_state = r.delay.s;
+  return r;
+}
+
+void store_at_rate(const Registers<FractionalDelay>& r, ProcessorState& state, RateDelayState& delay_state) {
+  delay_state.position = r.delay.position;
+  _mm_storeu_pd(delay_state.in_1, r.delay.x1);
+  _mm_storeu_pd(delay_state.in_2, r.delay.x2);
   _mm_storeu_pd(delay_state.out_1, r.delay.y1);
   _mm_storeu_pd(delay_state.out_2, r.delay.y2);
   store(r, state);
+}
+}  // namespace
+
+void process_float_at_rate(const ToneParameters& parameters, const RateTiming& timing, ProcessorState& state,
+                           RateDelayState& delay_state, const float* in_left, const float* in_right,
+                           float* out_left, float* out_right, int frame_count) {
+  if (frame_count <= 0) return;
+  const DefaultFloatingPointMode mode;
+  BlockParameters p = block_parameters(parameters);
+  use_rate_timing(p, timing);
+  Registers<FractionalDelay> r = load_at_rate(state, timing, delay_state);
+  process(p, parameters.vbass_enable, r, FloatFrames{in_left, in_right, out_left, out_right}, frame_count);
+  store_at_rate(r, state, delay_state);
+}
+
+void process_float_gliding(ParameterGlide& glide, const RateTiming* timing, ProcessorState& state,
+                           RateDelayState& delay_state, const float* in_left, const float* in_right,
+                           float* out_left, float* out_right, int frame_count) {
+  if (frame_count <= 0) return;
+  const DefaultFloatingPointMode mode;
+  const FloatFrames frames{in_left, in_right, out_left, out_right};
+  BlockParameters p{};
+  if (timing) {
+    use_rate_timing(p, *timing);
+    Registers<FractionalDelay> r = load_at_rate(state, *timing, delay_state);
+    frames_gliding(r, p, glide, frames, frame_count);
+    store_at_rate(r, state, delay_state);
+  } else {
+    Registers<InterleavedDelay> r = load<InterleavedDelay>(state);
+    std::memcpy(r.delay.line, state.delay, sizeof state.delay);
+    frames_gliding(r, p, glide, frames, frame_count);
+    std::memcpy(state.delay, r.delay.line, sizeof state.delay);
+    store(r, state);
+  }
 }
 
 // The player may call with a stack aligned to 4 bytes only; the pairs need 16.

@@ -2,6 +2,7 @@
 #pragma once
 #include <atomic>
 
+#include "dsp/parameter_glide.h"
 #include "dsp/sample_rate.h"
 #include "dsp/tone_parameters.h"
 
@@ -43,6 +44,15 @@ void process_float(const ToneParameters& parameters, ProcessorState& state, cons
 // (set_tone_parameter_at_rate), `timing` the rest; `delay_state` is the
 // instance's own, zero at the start, like `state`.
 void process_float_at_rate(const ToneParameters& parameters, const RateTiming& timing, ProcessorState& state,
+                           RateDelayState& delay_state, const float* in_left, const float* in_right,
+                           float* out_left, float* out_right, int frame_count);
+
+// The float path while a glide runs (the Linux plug-ins' moving controls):
+// each frame takes `glide.now`, which then moves a step. `timing` is null at
+// 44100 frames per second; at other rates it gives the whole frames of the
+// treble delay and the rate's smoother and level steps, while the delay's
+// allpass follows the glide. frame_count must not exceed glide.frames_left.
+void process_float_gliding(ParameterGlide& glide, const RateTiming* timing, ProcessorState& state,
                            RateDelayState& delay_state, const float* in_left, const float* in_right,
                            float* out_left, float* out_right, int frame_count);
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 namespace {
-constexpr double lowest_rate = 8000.0, highest_rate = 192000.0;
+constexpr double lowest_rate = 8000.0, highest_rate = 768000.0;
 constexpr double tuned_smoother_old = 0.9;
 constexpr double tuned_level_decay = 0.000001;
 

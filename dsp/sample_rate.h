@@ -19,11 +19,15 @@ struct RateTiming {
   double delay_b0[2], delay_b1[2], delay_b2[2], delay_a1[2], delay_a2[2];
 };
 
-// The history the fractional delays read, per instance and channel.
+// The fractional delays' state, per instance: each channel's input goes
+// through its allpass filter first, and the whole frames are taken from a ring
+// of the filters' outputs (the same sound as delaying first: both parts are
+// linear and time-invariant), so both channels share one ring.
 struct RateDelayState {
-  static constexpr int length = 32;  // a power of two beyond the longest delay
-  double history[2][length];
-  double out_1[2], out_2[2];  // the allpass filters' last two outputs
+  static constexpr int length = 64;  // a power of two beyond the longest delay (about 48 frames at 768 kHz)
+  double ring[length][2];            // the filters' outputs, left and right, by frame
+  double in_1[2], in_2[2];           // the filters' last two inputs
+  double out_1[2], out_2[2];         // and outputs
   unsigned position;
 };
 
@@ -37,7 +41,8 @@ struct SampleRateMap {
   RateTiming timing[slider_positions];          // by Treb Freq: the delay follows the treble corner
 };
 
-// Fills `map` for `rate` frames per second (held to 8000…192000).
+// Fills `map` for `rate` frames per second (held to 8000…768000: below 8000 the corners, the
+// delay and the EBS tone take the 8000 values and move down in proportion).
 void derive_sample_rate_map(SampleRateMap& map, double rate);
 
 // set_tone_parameter at the map's rate: the corners and the EBS step take

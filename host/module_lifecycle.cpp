@@ -5,6 +5,7 @@
 #include "settings/settings_file.h"
 #include "surfaces/png_resource.h"
 #include "ui/about_window.h"
+#include "ui/accessible_window.h"
 #include "ui/main_window.h"
 #include "ui/window_settings.h"
 
@@ -52,20 +53,17 @@ void prepare(HINSTANCE instance, const SettingsLocation& settings) {
   use_settings_location(settings);
 }
 
-// Runs on the window thread: both windows are created, and so receive their
-// messages, there.
-bool open_windows(HWND parent) {
+// Both windows are created, and so receive their messages, on the window thread.
+HWND open_windows(HWND parent) {
   main_window = create_dialog(IDD_MAIN_WINDOW, parent, main_window_proc);
-  if (!main_window) return false;
+  if (!main_window) return nullptr;
   about_window = create_dialog(IDD_ABOUT_WINDOW, parent, about_window_proc);
   const int x = read_setting("x", 0);
   const int y = read_setting("y", 0);
   place_main_window(x, y);
   if (read_setting("gui", 1) != 0) ShowWindow(main_window, SW_SHOW);
-  return true;
+  return main_window;
 }
-
-void show_window() { ShowWindow(main_window, SW_SHOW); }
 
 void close_windows() {
   // The about window goes first; the main window's destruction saves the settings.
@@ -78,40 +76,25 @@ void without_windows() {
   apply_stored_settings(percent);
 }
 
-const WindowThreadWork work = {prepare, open_windows, show_window, close_windows, without_windows};
-
-// From a host thread: the window's own thread shows it, and the wait for that
-// is bounded like every other.
-void show_from_host_thread() {
-  SendMessageTimeoutW(main_window, show_window_request, 0, 0, SMTO_NORMAL, window_thread_wait_bound_ms,
-                      nullptr);
+void post_show(HWND main, bool configure) {
+  PostMessageW(main, show_window_request, configure ? show_and_store_gui : show_as_stored, 0);
 }
+
+const WindowThreadWork work = {prepare, open_windows, close_windows, without_windows, post_show,
+                               unload_accessibility_libraries};
 }  // namespace
 
 int __cdecl init_module(DspModule* module) {
   HWND parent = module->parent_window;
   if (parent && !IsWindow(parent)) parent = nullptr;
-  // A second init while the windows live shows them as stored instead of making more.
   // Where the settings live is found before any lock: it asks the loader and the disk.
   SettingsLocation settings;
   locate_settings(module->instance, settings);
-  if (start_window_thread(module->instance, settings, parent, work) == WindowThreadState::open &&
-      read_setting("gui", 1) != 0)
-    show_from_host_thread();
+  // A second init while the windows live has them shown as stored instead of making more.
+  start_window_thread(module->instance, settings, parent, work);
   return 0;
 }
 
-void __cdecl configure_module(DspModule*) {
-  switch (ask_window_thread_to_show(work)) {
-    case WindowThreadState::open:
-      show_from_host_thread();
-      break;
-    case WindowThreadState::opening:
-      break;  // shown as soon as it is made
-    default:
-      return;  // before init, after quit, or while quit closes the windows
-  }
-  write_setting("gui", 1);
-}
+void __cdecl configure_module(DspModule*) { ask_window_thread_to_show(work); }
 
 void __cdecl quit_module(DspModule*) { stop_window_thread(); }

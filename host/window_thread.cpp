@@ -1,22 +1,37 @@
-// How overlapping and re-entered lifecycle calls are settled:
+// How lifecycle calls are settled, whatever thread makes them:
 // - One gate, a lock held only for the few steps that read or change its state,
-//   never across a wait or a call that can send a message, decides which call
-//   starts a window thread (an init or configure that finds none opening or
-//   open) and which call stops it (the quit that finds it opening or open).
-//   Every other call sees the state it lost to and acts on that: an init shows
-//   the window as stored, a second quit waits for the same end.
+//   never across a wait, a call that can send a message, or a call into the
+//   loader, decides which call starts a window thread (an init or configure
+//   that finds none opening or open) and which call stops it (the quit that
+//   finds it opening or open). Every other call sees the state it lost to and
+//   acts on that: an init has the window shown as stored, a second quit waits
+//   for the same end. What a new thread needs from the loader (its reference to
+//   the plug-in) is had before the lock and given back after it when unused.
 // - Each thread's handles belong to its generation. The gate, the thread and
 //   every call waiting on it hold a reference, and the last one let go closes
 //   the handles: no handle is closed twice, or while anyone still waits on it.
-// - A call that arrives on a host thread while that thread is inside one of our
-//   waits (a message delivered during the wait re-entered the host) makes its
-//   change of state at once and does not wait: the outer call is still waiting,
-//   and a nested wait would wait on what the outer call holds. A nested init
+// - A call waits for a window thread only when that thread can finish without
+//   the caller. It does not wait, but makes its change of state and returns,
+//   when it runs on a window thread itself (a host's hook or subclass inside
+//   one of our messages: the thread acts on it once the message returns), when
+//   the caller is inside a message sent to it by another thread (the sender
+//   may be our thread, waiting for the caller's answer), and when the caller is
+//   a host thread already inside one of our waits (re-entered by a message
+//   delivered during the wait: the outer call is still waiting). A nested init
 //   after a quit starts the next thread, which opens only once the closing one
-//   has ended; a nested quit during init's wait leaves the thread to close as
+//   has saved; a nested quit during init's wait leaves the thread to close as
 //   soon as its windows are made.
+// - Quit waits for "closed and saved", which the thread signals before anything
+//   that needs the loader lock (unloading the accessibility libraries, its own
+//   exit): a quit from a DllMain, with the loader lock held, gets its answer.
+//   The thread's own reference to the plug-in keeps the code mapped until it
+//   has exited.
+// - Every wait is bounded, a new thread's wait for its predecessor's save too.
+//   A new thread that gives up on a stuck predecessor opens nothing and hands
+//   the gate back to it; calls then start no thread until it has closed.
 #include "host/window_thread.h"
 
+#include <initializer_list>
 #include <new>
 
 namespace {
@@ -28,12 +43,19 @@ struct Generation {
   LONG references;
   Phase phase;
   bool show_wanted;  // a configure came while the windows were being made
+  bool stuck;        // a successor gave up waiting for this one to close
+  DWORD thread_id;
   HANDLE thread;
   HANDLE windows_ready;  // set once the windows exist, or could not be made
   HANDLE quit_request;
-  Generation* predecessor;  // a closing thread that must end, and save, before this one opens
+  HANDLE closed;             // set once the windows are closed and the settings saved
+  Generation* predecessor;   // a closing thread that must save before this one opens
+  Generation* next_live;     // the window threads that have not yet ended
   HWND parent;
+  HWND main;  // while open
   HMODULE self;  // the thread's own reference to the plug-in
+  HINSTANCE instance;
+  SettingsLocation settings;
   const WindowThreadWork* work;
 };
 
@@ -45,6 +67,7 @@ struct Waiter {
 
 struct Gate {
   Generation* current;  // the newest thread, until it ends
+  Generation* live;     // every window thread not yet ended
   Waiter* waiters;
   bool started;  // from init to quit: a configure may start the thread again
   HINSTANCE instance;
@@ -67,13 +90,17 @@ WindowThreadState state_of(const Generation* g) {
                              : WindowThreadState::closing;
 }
 
-// Under the lock: whether this thread is already inside one of our waits.
-bool called_from_a_wait() {
+// Under the lock: whether the calling thread may wait for a window thread.
+bool caller_may_wait(bool in_sent_message) {
+  if (in_sent_message) return false;
   const DWORD me = GetCurrentThreadId();
   for (const Waiter* w = gate.waiters; w; w = w->next) {
-    if (w->thread_id == me) return true;
+    if (w->thread_id == me) return false;
   }
-  return false;
+  for (const Generation* g = gate.live; g; g = g->next_live) {
+    if (g->thread_id == me) return false;
+  }
+  return true;
 }
 
 void release(Generation* g) {
@@ -81,29 +108,38 @@ void release(Generation* g) {
   CloseHandle(g->thread);
   CloseHandle(g->windows_ready);
   CloseHandle(g->quit_request);
+  CloseHandle(g->closed);
   delete g;
+}
+
+// A reference to the plug-in for a thread that may start; null when none.
+HMODULE reference_to_plugin() {
+  HMODULE self = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&reference_to_plugin),
+                     &self);
+  return self;
 }
 
 // Waits for any of the handles while delivering the messages sent to the
 // calling thread: creating, activating or destroying a window owned by one of
 // the caller's windows sends the caller messages, and a wait that ignored them
 // would never end. Posted messages stay queued for the host's own loop.
-bool wait_delivering_sent_messages(const HANDLE* handles, DWORD count) {
+void wait_delivering_sent_messages(const HANDLE* handles, DWORD count) {
   const DWORD started = GetTickCount();
   for (;;) {
     const DWORD elapsed = GetTickCount() - started;
-    if (elapsed >= wait_bound_ms) return false;
+    if (elapsed >= wait_bound_ms) return;
     const DWORD woken = MsgWaitForMultipleObjectsEx(count, handles, wait_bound_ms - elapsed,
                                                     QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
-    if (woken < WAIT_OBJECT_0 + count) return true;
-    if (woken != WAIT_OBJECT_0 + count) return false;
+    if (woken != WAIT_OBJECT_0 + count) return;
     MSG message;
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
 }
 
-// Waits for g's windows or its end, on a reference the caller took for this
-// wait and that is let go here. Calls re-entered meanwhile find this thread listed.
+// Waits for g's windows (or its close), or for its close alone, on a reference
+// the caller took for this wait and that is let go here. Calls re-entered
+// meanwhile find this thread listed.
 void wait_for(Generation* g, bool windows) {
   Waiter me = {GetCurrentThreadId(), nullptr};
   {
@@ -111,12 +147,10 @@ void wait_for(Generation* g, bool windows) {
     me.next = gate.waiters;
     gate.waiters = &me;
   }
-  const HANDLE ready_or_gone[] = {g->windows_ready, g->thread};
-  if (windows) {
-    wait_delivering_sent_messages(ready_or_gone, 2);
-  } else {
-    wait_delivering_sent_messages(&g->thread, 1);
-  }
+  // A thread the system has ended (a quit from a DllMain at process exit comes
+  // after all other threads are gone) will signal nothing more.
+  const HANDLE closed_gone_or_ready[] = {g->closed, g->thread, g->windows_ready};
+  wait_delivering_sent_messages(closed_gone_or_ready, windows ? 3 : 2);
   {
     Locked held;
     Waiter** link = &gate.waiters;
@@ -126,32 +160,71 @@ void wait_for(Generation* g, bool windows) {
   release(g);
 }
 
+// On a new thread with a predecessor: waits (bounded) for it to save. When it
+// did not, this thread opens nothing (it closes at once), and the gate goes
+// back to the stuck predecessor, so that no further thread piles up behind it.
+void predecessor_saved(Generation* g) {
+  Generation* predecessor = g->predecessor;
+  const bool saved = WaitForSingleObject(predecessor->closed, wait_bound_ms) == WAIT_OBJECT_0;
+  bool handed_back = false;
+  {
+    Locked held;
+    g->predecessor = nullptr;
+    if (!saved) {
+      predecessor->stuck = true;
+      g->phase = closing;
+      if (gate.current == g) {
+        gate.current = predecessor;  // with the gate's reference this thread held
+        handed_back = true;
+      }
+    }
+  }
+  // The gate now holds the predecessor in this thread's place, or this thread
+  // holds the predecessor's last reference but its own.
+  release(handed_back ? g : predecessor);
+}
+
+void end_of_thread(Generation* g) {
+  bool was_current = false;
+  {
+    Locked held;
+    Generation** link = &gate.live;
+    while (*link != g) link = &(*link)->next_live;
+    *link = g->next_live;
+    was_current = gate.current == g;
+    if (was_current) gate.current = nullptr;
+  }
+  if (was_current) release(g);  // the gate's reference
+}
+
 DWORD WINAPI window_thread_main(void* context) {
   Generation* g = static_cast<Generation*>(context);
   const HMODULE self = g->self;
   const WindowThreadWork& work = *g->work;
-  if (g->predecessor) {
-    // The windows read the settings that the closing thread has yet to save.
-    WaitForSingleObject(g->predecessor->thread, INFINITE);
-    release(g->predecessor);
-    g->predecessor = nullptr;
-  }
+  // The windows read the settings that a closing thread has yet to save.
+  // Having given up on a stuck predecessor, it opens nothing: the sound keeps what it has.
+  if (g->predecessor) predecessor_saved(g);
   bool quit_first;
   {
     Locked held;
     quit_first = g->phase == closing;
   }
-  const bool opened = !quit_first && work.open_windows(g->parent);
-  if (!quit_first && !opened) work.without_windows();
+  HWND main = nullptr;
+  if (!quit_first) {
+    work.prepare(g->instance, g->settings);
+    main = work.open_windows(g->parent);
+    if (!main) work.without_windows();
+  }
   bool show = false;
   {
     Locked held;
-    if (g->phase == opening) g->phase = opened ? open : closing;
+    if (g->phase == opening) g->phase = main ? open : closing;
+    if (g->phase == open) g->main = main;
     show = g->phase == open && g->show_wanted;
   }
-  if (show) work.show_window();
+  if (show) work.post_show(main, true);
   SetEvent(g->windows_ready);
-  while (opened) {
+  while (main) {
     const DWORD woken = MsgWaitForMultipleObjectsEx(1, &g->quit_request, INFINITE, QS_ALLINPUT,
                                                     MWMO_INPUTAVAILABLE);
     if (woken != WAIT_OBJECT_0 + 1) break;
@@ -161,64 +234,68 @@ DWORD WINAPI window_thread_main(void* context) {
       DispatchMessageW(&message);
     }
   }
-  if (opened) work.close_windows();
-  bool was_current;
+  if (main) work.close_windows();
   {
     Locked held;
-    was_current = gate.current == g;
-    if (was_current) gate.current = nullptr;
+    g->main = nullptr;
+    g->stuck = false;
   }
-  if (was_current) release(g);  // the gate's reference
+  SetEvent(g->closed);
+  work.after_closed();
+  end_of_thread(g);
   release(g);
   // Our own reference keeps the code mapped until this very call, even for a
   // host that unloads the plug-in without quit.
   FreeLibraryAndExitThread(self, 0);
 }
 
-// Under the lock: a new generation made current, its thread started and a
-// reference kept for the caller's wait when it will wait; null when the thread
-// cannot be had, the gate left as it was.
-Generation* start_generation(bool show_wanted, bool will_wait) {
+// Under the lock: a new generation made current, its thread made (suspended)
+// and a reference kept for the caller's wait when it will wait; null when the
+// thread cannot be had, the gate left as it was. Takes over self on success.
+Generation* start_generation(HMODULE self, const WindowThreadWork& work, bool show_wanted, bool will_wait) {
+  if (!self) return nullptr;
   Generation* g = new (std::nothrow) Generation{};
   if (!g) return nullptr;
   g->references = will_wait ? 3 : 2;  // the gate, the thread and the waiting call
   g->phase = opening;
   g->show_wanted = show_wanted;
   g->parent = gate.parent;
-  g->work = nullptr;
+  g->instance = gate.instance;
+  g->settings = gate.settings;
+  g->self = self;
+  g->work = &work;
   g->windows_ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   g->quit_request = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  const bool referenced = GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                                             reinterpret_cast<LPCWSTR>(&window_thread_main), &g->self);
-  // A closing thread's gate reference passes to its successor, which waits for it.
-  g->predecessor = gate.current;
-  if (g->windows_ready && g->quit_request && referenced)
-    g->thread = CreateThread(nullptr, 0, window_thread_main, g, CREATE_SUSPENDED, nullptr);
+  g->closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (g->windows_ready && g->quit_request && g->closed)
+    g->thread = CreateThread(nullptr, 0, window_thread_main, g, CREATE_SUSPENDED, &g->thread_id);
   if (!g->thread) {
-    if (referenced) FreeLibrary(g->self);
-    if (g->windows_ready) CloseHandle(g->windows_ready);
-    if (g->quit_request) CloseHandle(g->quit_request);
+    for (HANDLE h : {g->windows_ready, g->quit_request, g->closed}) {
+      if (h) CloseHandle(h);
+    }
     delete g;
     return nullptr;
   }
+  // A closing thread's gate reference passes to its successor, which waits for it.
+  g->predecessor = gate.current;
   gate.current = g;
+  g->next_live = gate.live;
+  gate.live = g;
   return g;
 }
 
-// Under the lock: the start that an init, or a configure retrying, makes.
-Generation* start_under_lock(const WindowThreadWork& work, bool show_wanted, bool& waits) {
-  waits = !called_from_a_wait();
-  // Only while no thread is alive can nothing be reading what preparing writes.
-  if (!gate.current) work.prepare(gate.instance, gate.settings);
-  Generation* g = start_generation(show_wanted, waits);
-  if (g) g->work = &work;
-  return g;
+// Under the lock, when no thread could be had: the settings this call found
+// are the ones the sound will take, unless a thread still uses the settings.
+void prepare_without_thread(const WindowThreadWork& work) {
+  if (!gate.live) work.prepare(gate.instance, gate.settings);
 }
 
-// After the lock: the new thread runs; the caller waits for its windows, or,
-// with no thread to be had, the settings reach the sound at once.
-void run_generation(Generation* g, const WindowThreadWork& work, bool waits) {
+// After the lock: the new thread runs, and the caller waits for its windows
+// where it may. With no thread to be had, the settings reach the sound at once,
+// and the reference to the plug-in that no thread took is given back.
+void run_generation(Generation* g, HMODULE self, const WindowThreadWork& work, bool waits) {
   if (!g) {
+    if (self) FreeLibrary(self);
     work.without_windows();
     return;
   }
@@ -229,37 +306,63 @@ void run_generation(Generation* g, const WindowThreadWork& work, bool waits) {
 
 WindowThreadState start_window_thread(HINSTANCE instance, const SettingsLocation& settings, HWND parent,
                                       const WindowThreadWork& work) {
+  const bool in_sent_message = InSendMessage() != FALSE;
+  const HMODULE self = reference_to_plugin();
   Generation* g = nullptr;
+  bool starts = false;
   bool waits = false;
+  WindowThreadState found;
   {
     Locked held;
     gate.started = true;
     gate.instance = instance;
     gate.settings = settings;
     gate.parent = parent;
-    const WindowThreadState found = state_of(gate.current);
-    if (found == WindowThreadState::opening || found == WindowThreadState::open) return found;
-    g = start_under_lock(work, false, waits);
+    found = state_of(gate.current);
+    if (found == WindowThreadState::open) work.post_show(gate.current->main, false);
+    // Opening or open, that thread serves; closing with no end in sight, no
+    // further thread piles up behind it.
+    starts = found == WindowThreadState::none || (found == WindowThreadState::closing && !gate.current->stuck);
+    if (starts) {
+      waits = caller_may_wait(in_sent_message);
+      g = start_generation(self, work, false, waits);
+      if (!g) prepare_without_thread(work);
+    }
   }
-  run_generation(g, work, waits);
+  if (!starts) {
+    if (self) FreeLibrary(self);
+    return found;
+  }
+  run_generation(g, self, work, waits);
   return WindowThreadState::none;
 }
 
-WindowThreadState ask_window_thread_to_show(const WindowThreadWork& work) {
+void ask_window_thread_to_show(const WindowThreadWork& work) {
+  const HMODULE self = reference_to_plugin();
   Generation* g = nullptr;
-  bool waits = false;
+  bool starts = false;
   {
     Locked held;
     const WindowThreadState found = state_of(gate.current);
     if (found == WindowThreadState::opening) gate.current->show_wanted = true;
-    if (found != WindowThreadState::none || !gate.started) return found;
-    g = start_under_lock(work, true, waits);
+    if (found == WindowThreadState::open) work.post_show(gate.current->main, true);
+    // Before init, after quit, while quit closes the windows: nothing to show.
+    // After an init whose windows could not be made: another try, not waited for.
+    starts = found == WindowThreadState::none && gate.started;
+    if (starts) {
+      g = start_generation(self, work, true, false);
+      if (!g) prepare_without_thread(work);
+    }
   }
-  run_generation(g, work, waits);
-  return WindowThreadState::opening;
+  if (!starts) {
+    if (self) FreeLibrary(self);
+    return;
+  }
+  run_generation(g, self, work, false);
 }
 
 void stop_window_thread() {
+  const bool in_sent_message = InSendMessage() != FALSE;
   Generation* g;
   {
     Locked held;
@@ -270,7 +373,7 @@ void stop_window_thread() {
       g->phase = closing;
       SetEvent(g->quit_request);
     }
-    if (called_from_a_wait()) return;
+    if (!caller_may_wait(in_sent_message)) return;
     InterlockedIncrement(&g->references);
   }
   wait_for(g, false);

@@ -39,18 +39,18 @@ constexpr LADSPA_PortDescriptor audio_kind(int k) {
 }
 constexpr LADSPA_PortDescriptor control_in = LADSPA_PORT_CONTROL | LADSPA_PORT_INPUT;
 
-constexpr LADSPA_PortDescriptor port_kinds[port_count] = {
+constexpr LADSPA_PortDescriptor port_kinds[ladspa_port_count] = {
     audio_kind(0), audio_kind(1), audio_kind(2), audio_kind(3), control_in, control_in,
     control_in,    control_in,    control_in,    control_in,    control_in, control_in,
 };
 
-const char* const port_names[port_count] = {
+const char* const port_names[ladspa_port_count] = {
     audio_ports[0].name,     audio_ports[1].name,     audio_ports[2].name,     audio_ports[3].name,
     slider_settings[0].label, slider_settings[1].label, slider_settings[2].label, slider_settings[3].label,
     slider_settings[4].label, slider_settings[5].label, slider_settings[6].label, ebs_name,
 };
 
-constexpr LADSPA_PortRangeHint port_hints[port_count] = {
+constexpr LADSPA_PortRangeHint port_hints[ladspa_port_count] = {
     {0, 0, 0},      {0, 0, 0},      {0, 0, 0},      {0, 0, 0},
     slider_hint(1), slider_hint(2), slider_hint(3), slider_hint(4),
     slider_hint(5), slider_hint(6), slider_hint(7), {LADSPA_HINT_TOGGLED | LADSPA_HINT_DEFAULT_1, 0, 0},
@@ -61,7 +61,7 @@ LADSPA_Handle instantiate(const LADSPA_Descriptor*, unsigned long rate) {
 }
 
 void connect_port(LADSPA_Handle instance, unsigned long port, LADSPA_Data* data) {
-  static_cast<Instance*>(instance)->connect(static_cast<unsigned>(port), data);
+  if (port < ladspa_port_count) static_cast<Instance*>(instance)->connect(static_cast<unsigned>(port), data);
 }
 
 void activate(LADSPA_Handle instance) { static_cast<Instance*>(instance)->activate(); }
@@ -74,7 +74,7 @@ void cleanup(LADSPA_Handle instance) { delete static_cast<Instance*>(instance); 
 
 const LADSPA_Descriptor descriptor = {
     ladspa_id,   ladspa_label, LADSPA_PROPERTY_HARD_RT_CAPABLE, name,    maker,   license,
-    port_count,  port_kinds,   port_names,                      port_hints, nullptr, instantiate,
+    ladspa_port_count,  port_kinds,   port_names,                      port_hints, nullptr, instantiate,
     connect_port, activate,    run,                             nullptr, nullptr, nullptr,
     cleanup,
 };

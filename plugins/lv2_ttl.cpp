@@ -2,10 +2,11 @@
 // manifest.ttl and tesmar.ttl from the plug-in's port table and the sliders'
 // settings, so the ports that hosts read are the ones the plug-in has, and
 // the release's minor and micro version, so hosts that cache plug-ins see an
-// update.
+// update; and presets.ttl, the factory presets (factory_presets.h).
 #include <cstdio>
 #include <string>
 
+#include "plugins/factory_presets.h"
 #include "plugins/stereo_plugin.h"
 
 namespace {
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
   }
   ports += ", " + control_port(ebs_switch, ebs_symbol, ebs_name, default_vbass_enable, 1,
                                "lv2:portProperty lv2:toggled");
+  // The host's bypass: off fades to the dry input, on fades back.
+  ports += ", " + control_port(enabled_switch, enabled_symbol, enabled_name, 1, 1,
+                               "lv2:portProperty lv2:toggled ;\n    lv2:designation lv2:enabled");
 
   const std::string plugin =
       std::string(prefixes) + uri + "\n  a lv2:Plugin, lv2:EQPlugin, doap:Project ;\n  doap:name \"" + name +
@@ -73,5 +77,18 @@ int main(int argc, char** argv) {
       "  rdfs:comment \"Bass and treble tone control with a pre-amp and an enhanced-bass stage (EBS). "
       "Sliders in percent as in the plug-in's window; at any sample rate the sound is the one they give at 44100 frames per second.\" ;\n"
       "  lv2:optionalFeature lv2:hardRTCapable ;\n  lv2:port " + ports + " .\n";
-  return write(dir + "/manifest.ttl", manifest) && write(dir + "/tesmar.ttl", plugin) ? 0 : 1;
+  // Factory presets: named in the manifest, where hosts look for them, and
+  // described in presets.ttl, which hosts read when a preset is chosen.
+  std::string preset_manifest = "\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n";
+  std::string presets = preset_prefixes;
+  for (const FactoryPreset& p : factory_presets) {
+    const std::string subject = "<" + factory_preset_uri(p) + ">";
+    preset_manifest += "\n" + subject + "\n  a pset:Preset ;\n  lv2:appliesTo " + uri +
+                       " ;\n  rdfs:seeAlso <presets.ttl> .\n";
+    presets += lv2_preset_statements(subject, p.label, p.comment, p.controls) + "\n";
+  }
+  return write(dir + "/manifest.ttl", manifest + preset_manifest) && write(dir + "/tesmar.ttl", plugin) &&
+                 write(dir + "/presets.ttl", presets)
+             ? 0
+             : 1;
 }

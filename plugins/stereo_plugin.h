@@ -2,7 +2,12 @@
 // the processor on them. Each instance has its own parameters and state, so a
 // host may make one per track or stream in one process.
 #pragma once
+#include <algorithm>
+#include <iterator>
+
+#include "dsp/parameter_glide.h"
 #include "dsp/sample_processor.h"
+#include "plugins/bypass_fade.h"
 #include "dsp/sample_rate.h"
 #include "dsp/tone_parameters.h"
 #include "settings/slider_settings.h"
@@ -26,7 +31,7 @@ constexpr unsigned slider_count = tone_parameter_count;
 constexpr unsigned control_count = slider_count + 1;
 
 // Ports in the order the hosts number them: the audio, the sliders by
-// parameter number, then the EBS switch.
+// parameter number, the EBS switch, then (LV2 only) the host's bypass.
 enum Port : unsigned {
   in_left,
   in_right,
@@ -34,8 +39,11 @@ enum Port : unsigned {
   out_right,
   first_slider,
   ebs_switch = first_slider + slider_count,
+  enabled_switch,
   port_count
 };
+// LADSPA has no designated bypass port: its plug-in ends with the EBS switch.
+constexpr unsigned ladspa_port_count = enabled_switch;
 
 struct AudioPort {
   const char* symbol;
@@ -55,6 +63,17 @@ constexpr AudioPort audio_ports[4] = {
 constexpr int slider_minimum = 0, slider_maximum = 100;
 constexpr const char* ebs_symbol = "vbass_enable";
 constexpr const char* ebs_name = "EBS";
+constexpr const char* enabled_symbol = "enabled";
+constexpr const char* enabled_name = "Enabled";
+
+// A moved control glides to its new value with this time constant (most of
+// the way in three of them), and the EBS switch fades its tone in or out: fast
+// enough to follow a hand, slow enough that a host moving a control block by
+// block makes no zipper noise.
+constexpr double control_glide_seconds = 0.002;
+// The host's bypass fades between the processed and the dry sound with this
+// time constant: 99 % of the way in 10 ms.
+constexpr double bypass_fade_seconds = 0.0015;
 
 // A control value as the slider percentage it stands for: rounded, held to the
 // slider's range (a not-a-number counts as 0).
@@ -70,11 +89,16 @@ inline int switch_of(float value) { return value > 0.0f ? 1 : 0; }
 // A host fixes the rate at instantiation; one that changes it makes a new
 // instance. At 44100 frames per second the instance runs the DLL's arithmetic
 // itself; at any other rate, what depends on time is derived for that rate so
-// the sound is the one the DLL gives at 44100.
+// the sound is the one the DLL gives at 44100. A control the host moves glides
+// to its new value; with controls held the processor runs on its own.
 class Instance {
  public:
-  explicit Instance(double rate) : tuned_rate_(rate == tuned_frames_per_second) {
+  explicit Instance(double rate)
+      : tuned_rate_(rate == tuned_frames_per_second),
+        glide_frames_(frames_in(settle_time_constants * control_glide_seconds, rate)),
+        bypass_(bypass_fade_seconds, rate) {
     if (!tuned_rate_) derive_sample_rate_map(rate_map_, rate);
+    glide_.weight = glide_weight(control_glide_seconds * rate);
     const ToneSettings defaults = default_tone_settings();
     for (unsigned k = 0; k < slider_count; ++k) set_slider(k, defaults.percent[k]);
     parameters_.vbass_enable.store(defaults.vbass_enable, std::memory_order_relaxed);
@@ -87,34 +111,130 @@ class Instance {
       control_[port - first_slider] = static_cast<const float*>(data);
   }
 
-  // The host starts the instance again from the beginning: no history left.
+  // The host starts the instance again from the beginning: no history left,
+  // and the controls apply from the first frame.
   void activate() {
     state_ = ProcessorState{};
     delay_state_ = RateDelayState{};
+    started_ = false;
   }
 
-  // Controls take effect from this block on. Nothing here allocates, locks
-  // or calls the system.
+  // Controls take effect from this block on, gliding there. Nothing here
+  // allocates, locks or calls the system.
   void run(unsigned frames) {
-    for (unsigned k = 0; k < slider_count; ++k) {
-      if (!control_[k]) continue;
-      const int percent = percent_of(*control_[k]);
-      if (percent != applied_[k]) set_slider(k, percent);
-    }
-    if (const float* ebs = control_[slider_count])
-      parameters_.vbass_enable.store(switch_of(*ebs), std::memory_order_relaxed);
-    if (tuned_rate_) {
-      process_float(parameters_, state_, audio_[in_left], audio_[in_right], audio_[out_left],
-                    audio_[out_right], static_cast<int>(frames));
+    const bool moved = read_controls();
+    const double enabled = enabled_target();
+    if (!started_) {
+      settle(glide_, target_point());
+      if (const RateTiming* timing = target_timing())
+        std::copy(std::begin(timing->delay_whole), std::end(timing->delay_whole), glide_whole_);
+      bypass_.settle_at(enabled);
+      started_ = true;
     } else {
-      // The treble delay's timing follows the treble corner, slider 3.
-      const RateTiming& timing = rate_map_.timing[applied_[3 - 1]];
-      process_float_at_rate(parameters_, timing, state_, delay_state_, audio_[in_left], audio_[in_right],
-                            audio_[out_left], audio_[out_right], static_cast<int>(frames));
+      if (moved) start_control_glide();
+      bypass_.aim(enabled);
+    }
+
+    const int n = static_cast<int>(frames);
+    if (bypass_.settled() && bypass_.mix == 1.0) {
+      process(audio_[in_left], audio_[in_right], audio_[out_left], audio_[out_right], 0, n);
+    } else {
+      bypass_or_fade(n);
     }
   }
 
  private:
+  static int frames_in(double seconds, double rate) { return std::max(1, static_cast<int>(seconds * rate + 0.5)); }
+
+  const RateTiming* target_timing() const {
+    // The treble delay's timing follows the treble corner, slider 3.
+    return tuned_rate_ ? nullptr : &rate_map_.timing[applied_[3 - 1]];
+  }
+  GlidePoint target_point() const { return glide_point(parameters_, target_timing()); }
+
+  // The controls' values as targets; true when one of them changed.
+  bool read_controls() {
+    bool moved = false;
+    for (unsigned k = 0; k < slider_count; ++k) {
+      if (!control_[k]) continue;
+      const int percent = percent_of(*control_[k]);
+      if (percent != applied_[k]) {
+        set_slider(k, percent);
+        moved = true;
+      }
+    }
+    if (const float* ebs = control_[slider_count]) {
+      const int on = switch_of(*ebs);
+      if (on != parameters_.vbass_enable.load(std::memory_order_relaxed)) {
+        parameters_.vbass_enable.store(on, std::memory_order_relaxed);
+        moved = true;
+      }
+    }
+    return moved;
+  }
+
+  double enabled_target() const {
+    const float* enabled = control_[enabled_switch - first_slider];
+    return !enabled || switch_of(*enabled) ? 1.0 : 0.0;
+  }
+
+  void start_control_glide() {
+    const RateTiming* timing = target_timing();
+    GlidePoint target = target_point();
+    // The allpass glides only while the whole frames of the delay stay; where
+    // they change, it takes its new form at once.
+    if (timing && (timing->delay_whole[0] != glide_whole_[0] || timing->delay_whole[1] != glide_whole_[1])) {
+      for (GlidePoint* p : {&glide_.now, &glide_.toward}) {
+        std::copy(std::begin(target.delay_b0), std::end(target.delay_b0), p->delay_b0);
+        std::copy(std::begin(target.delay_b1), std::end(target.delay_b1), p->delay_b1);
+        std::copy(std::begin(target.delay_b2), std::end(target.delay_b2), p->delay_b2);
+        std::copy(std::begin(target.delay_a1), std::end(target.delay_a1), p->delay_a1);
+        std::copy(std::begin(target.delay_a2), std::end(target.delay_a2), p->delay_a2);
+      }
+    }
+    if (timing) std::copy(std::begin(timing->delay_whole), std::end(timing->delay_whole), glide_whole_);
+    start_glide(glide_, target, glide_frames_);
+  }
+
+  // Frames [first, first + n) of the given channels: the glide while it runs,
+  // then the processor on the settled parameters.
+  void process(const float* in_l, const float* in_r, float* out_l, float* out_r, int first, int n) {
+    int done = 0;
+    if (glide_.frames_left > 0) {
+      done = std::min(n, glide_.frames_left);
+      process_float_gliding(glide_, target_timing(), state_, delay_state_, in_l + first, in_r + first,
+                            out_l + first, out_r + first, done);
+      if (glide_.frames_left == 0) settle(glide_, target_point());
+    }
+    if (done == n) return;
+    first += done;
+    n -= done;
+    if (tuned_rate_) {
+      process_float(parameters_, state_, in_l + first, in_r + first, out_l + first, out_r + first, n);
+    } else {
+      process_float_at_rate(parameters_, *target_timing(), state_, delay_state_, in_l + first, in_r + first,
+                            out_l + first, out_r + first, n);
+    }
+  }
+
+  // Bypassed or fading between the two: the processor keeps running on the
+  // input (so it is current when the sound comes back), into a buffer of the
+  // instance's own; the output is the input, or the mix of the two.
+  void bypass_or_fade(int frames) {
+    const float* in[2] = {audio_[in_left], audio_[in_right]};
+    float* out[2] = {audio_[out_left], audio_[out_right]};
+    for (int first = 0; first < frames; first += wet_frames) {
+      const int n = std::min(wet_frames, frames - first);
+      process(in[0] + first, in[1] + first, wet_[0], wet_[1], 0, n);
+      for (int i = 0; i < n; ++i) {
+        // Each input sample is read before its output is written: they may share a buffer.
+        const float dry[2] = {in[0][first + i], in[1][first + i]};
+        for (int c = 0; c < 2; ++c) out[c][first + i] = bypass_.next(dry[c], wet_[c][i]);
+        bypass_.step();
+      }
+    }
+  }
+
   void set_slider(unsigned k, int percent) {
     if (tuned_rate_)
       set_tone_parameter(parameters_, k + 1, percent);
@@ -123,13 +243,21 @@ class Instance {
     applied_[k] = percent;
   }
 
+  static constexpr int wet_frames = 256;
+
   bool tuned_rate_;
+  int glide_frames_;
+  BypassFade bypass_;
   SampleRateMap rate_map_;
-  ToneParameters parameters_{};
+  ToneParameters parameters_{};  // the controls' values: where the glide goes
   ProcessorState state_{};
   RateDelayState delay_state_{};
+  ParameterGlide glide_;
+  int glide_whole_[2] = {};
+  bool started_ = false;
+  float wet_[2][wet_frames];
   float* audio_[4] = {};
-  const float* control_[control_count] = {};
+  const float* control_[port_count - first_slider] = {};
   int applied_[slider_count] = {};
 };
 

@@ -5,9 +5,15 @@
 #include "resources/resource_ids.h"
 #include "surfaces/blit.h"
 #include "surfaces/png_resource.h"
+#include "ui/accessible_window.h"
 #include "ui/main_window.h"
+#include "version.h"
 
 HWND about_window = nullptr;
+// The image's lines, top to bottom, as the skin drawing draws them.
+const wchar_t about_window_title[] = L"About Tesmar DSP";
+const wchar_t about_text[] = L"Tesmar DSP v" TESMAR_VERSION ". by the Tesmar developers. Tesmar. "
+                             L"www.tesmar-dsp.example";
 LICE_SysBitmap* about_surface = nullptr;
 LICE_MemBitmap* about_image = nullptr;
 
@@ -18,6 +24,9 @@ void create_window(HWND window) {
   SetWindowPos(window, HWND_TOP, 0, 0, about_window_width, about_window_height,
                SWP_NOMOVE | SWP_NOOWNERZORDER);
   about_image = load_png_resource(IDP_ABOUT_PANEL);
+  // No caption shows it: the name is for readers and the task switcher.
+  SetWindowTextW(window, about_window_title);
+  open_to_readers(window);
 }
 
 void paint_window(HWND window) {
@@ -44,6 +53,7 @@ void hide_from_keyboard() {
 }
 
 void destroy_window() {
+  close_to_readers(about_window);
   ShowWindow(about_window, SW_HIDE);
   delete about_image;
   about_image = nullptr;
@@ -52,14 +62,23 @@ void destroy_window() {
 }
 }  // namespace
 
-INT_PTR CALLBACK about_window_proc(HWND window, UINT message, WPARAM, LPARAM) {
+INT_PTR CALLBACK about_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG: create_window(window); return FALSE;
     case WM_PAINT: paint_window(window); return TRUE;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: hide_window(); return TRUE;
-    case WM_KEYDOWN: hide_from_keyboard(); return TRUE;
+    case WM_KEYDOWN:
+      // A key still held from the press that opened the panel does not close it.
+      if (!(lparam & (1 << 30))) hide_from_keyboard();
+      return TRUE;
+    case WM_GETOBJECT: {
+      const LRESULT answer = answer_accessibility_request(window, wparam, lparam);
+      if (!answer) return FALSE;
+      SetWindowLongPtrW(window, DWLP_MSGRESULT, answer);
+      return TRUE;
+    }
     case WM_DESTROY: destroy_window(); return TRUE;
     default: return FALSE;
   }

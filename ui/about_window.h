@@ -13,4 +13,8 @@ extern HWND about_window;
 extern LICE_SysBitmap* about_surface;
 extern LICE_MemBitmap* about_image;
 
+// The panel's name, and the lines its image shows, for screen readers.
+extern const wchar_t about_window_title[];
+extern const wchar_t about_text[];
+
 INT_PTR CALLBACK about_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

@@ -1,11 +1,11 @@
 #include "ui/button.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include "surfaces/blit.h"
 #include "ui/about_window.h"
 #include "ui/main_window.h"
+#include "ui/web_page.h"
 
 const char donation_address[] = "https://tesmar.example/donate";
 
@@ -70,9 +70,7 @@ ControlFacts AboutButton::facts() { return button_named(Button::facts(), L"About
 
 void CloseButton::on_click() { SendMessageW(main_window, WM_CLOSE, 0, 0); }
 
-void DonateButton::on_click() {
-  ShellExecuteA(nullptr, "open", donation_address, nullptr, nullptr, SW_SHOWNORMAL);
-}
+void DonateButton::on_click() { open_web_page(donation_address); }
 
 void AboutButton::on_click() {
   ShowWindow(about_window, SW_SHOW);

@@ -22,11 +22,20 @@ void put_dot(LICE_IBitmap* target, int x, int y) {
 }
 }  // namespace
 
-void focus_on(Component* control) {
+void move_focus_mark(Component* control) {
   if (control == focused_control) return;
   focused_control = control;
   if (focus_mark_shown) invalidate_main_window();
+}
+
+void focus_on(Component* control) {
+  if (control == focused_control) return;
+  move_focus_mark(control);
   if (control) notify_control_event(EVENT_OBJECT_FOCUS, control);
+}
+
+void announce_focus() {
+  if (focused_control) notify_control_event(EVENT_OBJECT_FOCUS, focused_control);
 }
 
 void move_focus(int direction) {

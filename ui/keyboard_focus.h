@@ -13,6 +13,13 @@ extern bool focus_mark_shown;
 void move_focus(int direction);
 // Gives control the focus, telling screen readers when it moves.
 void focus_on(Component* control);
+// Gives control the focus without telling readers yet: the window is about to
+// take the keyboard, and its focus message announces the control.
+void move_focus_mark(Component* control);
+// Tells readers which control has the focus: the window has just taken the
+// keyboard (come back to, or activated), and a reader would otherwise speak
+// the window alone.
+void announce_focus();
 void show_focus_mark();
 void hide_focus_mark();
 // A one-pixel dotted frame just outside the focused control, when shown.

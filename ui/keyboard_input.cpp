@@ -17,7 +17,9 @@ void step_focused(int percent_delta) {
 }
 }  // namespace
 
-bool handle_key_down(WPARAM key) {
+bool handle_key_down(WPARAM key, LPARAM flags) {
+  // Held, a key repeats; a press acts once, a move goes on.
+  const bool repeated = (flags & (1 << 30)) != 0;
   switch (key) {
     case VK_ESCAPE:
       // As the close box: hidden, and gui 0 stored.
@@ -34,7 +36,7 @@ bool handle_key_down(WPARAM key) {
     case VK_END: step_focused(100); break;
     case VK_SPACE:
     case VK_RETURN:
-      if (focused_control) focused_control->activate();
+      if (focused_control && !repeated) focused_control->activate();
       break;
     default: return false;
   }

@@ -5,8 +5,9 @@
 #include <windows.h>
 
 // Tab, Shift+Tab, the arrows (1 %), Page Up/Down (10 %), Home/End, Space,
-// Enter and Escape. True when the key was one of these.
-bool handle_key_down(WPARAM key);
+// Enter and Escape, with the key message's flags (bit 30: the key was already
+// down, a repeat). True when the key was one of these.
+bool handle_key_down(WPARAM key, LPARAM flags);
 // A wheel turn of delta (120 a notch, less from a precise touchpad) with the
 // pointer at a screen point: the slider under it moves 1 % a notch. True when
 // the pointer was over a slider.

@@ -4,6 +4,7 @@
 
 #include "dsp/tone_parameters.h"
 #include "surfaces/blit.h"
+#include "settings/settings_file.h"
 #include "ui/accessible_window.h"
 #include "ui/button.h"
 #include "ui/ebs_button.h"
@@ -12,11 +13,13 @@
 #include "ui/mouse_router.h"
 #include "ui/skin_images.h"
 #include "ui/window_settings.h"
+#include "version.h"
 
 HWND main_window = nullptr;
 LICE_SysBitmap* back_buffer = nullptr;
 ControlList* control_list = nullptr;
 Slider* sliders[slider_count] = {};
+const wchar_t main_window_title[] = L"Tesmar DSP v" TESMAR_VERSION;
 
 namespace {
 constexpr int list_grow_by = 1024;
@@ -73,6 +76,8 @@ void create_window(HWND window) {
   add_button<DonateButton>(image_donate, image_donate_pressed, donate_box);
 
   invalidate_main_window();
+  SetWindowTextW(window, main_window_title);
+  open_to_readers(window);
 }
 
 void paint_window(HWND window) {
@@ -94,14 +99,24 @@ void paint_window(HWND window) {
   EndPaint(window, &paint);
 }
 
+void show_on_request(WPARAM how) {
+  if (how == show_and_store_gui) {
+    ShowWindow(main_window, SW_SHOW);
+    store_window_shown(true);
+  } else if (read_setting("gui", 1) != 0) {
+    ShowWindow(main_window, SW_SHOW);
+  }
+}
+
 void close_window() {
   ShowWindow(main_window, SW_HIDE);
   store_window_shown(false);
 }
 
 void destroy_window() {
-  ShowWindow(main_window, SW_HIDE);
+  // Readers first: from here on no request may make the object again.
   release_accessibility();
+  ShowWindow(main_window, SW_HIDE);
   forget_keyboard_input();
   save_settings_at_destruction();
   release_skin_images();
@@ -130,7 +145,7 @@ INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
       if (wparam != settings_save_timer) return FALSE;
       save_changed_settings();
       return TRUE;
-    case show_window_request: ShowWindow(window, SW_SHOW); return TRUE;
+    case show_window_request: show_on_request(wparam); return TRUE;
     case WM_DESTROY: destroy_window(); return TRUE;
     case WM_MOUSEMOVE: route_mouse_move(x, y, static_cast<unsigned>(wparam)); return TRUE;
     case WM_LBUTTONDOWN:
@@ -138,7 +153,9 @@ INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
       route_mouse_down(x, y);
       return TRUE;
     case WM_LBUTTONUP: route_mouse_up(x, y); return TRUE;
-    case WM_KEYDOWN: return handle_key_down(wparam) ? TRUE : FALSE;
+    case WM_KEYDOWN: return handle_key_down(wparam, lparam) ? TRUE : FALSE;
+    case WM_SETFOCUS: announce_focus(); return FALSE;
+    case default_action_request: do_default_action(wparam); return TRUE;
     case WM_MOUSEWHEEL: {
       // The wheel's point is on the screen, and signed.
       const POINT at = {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};

@@ -17,8 +17,15 @@ extern ControlList* control_list;
 // Each slider by parameter number - 1; the settings writer reads positions through them.
 extern Slider* sliders[slider_count];
 
-// Sent by other threads to have the window shown by its own thread, which
-// answers while their wait stays bounded.
+// The window's name, for screen readers and the task switcher: the module's
+// name as the player lists it. No caption shows it.
+extern const wchar_t main_window_title[];
+
+// Posted by other threads to have the window shown by its own thread: as the
+// settings say (a second init), or shown and "gui" stored (configure), so the
+// store lands before any save of a later quit.
 constexpr UINT show_window_request = WM_APP + 1;
+constexpr WPARAM show_as_stored = 0;
+constexpr WPARAM show_and_store_gui = 1;
 
 INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

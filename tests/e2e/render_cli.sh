@@ -6,8 +6,9 @@
 #   - formats the plug-in does not process come back with identical samples;
 #   - the response plot names the channels left and right, draws the default
 #     curves once when nothing else is shown and names the settings in its title;
-#   - bad usage and bad input exit 2 with one line naming the problem, and
-#     leave no output file behind.
+#   - bad usage and bad input (--export's unknown format or missing settings
+#     file too) exit 2 with one line naming the problem, and leave no output
+#     file behind.
 # Usage: render_cli.sh BIN_DIR   (any tree's bin folder; the native tree is found beside it)
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/e2e.sh" "$@"
@@ -130,5 +131,9 @@ expect_error "missing settings file" "$work/none.ini" "$work/in.wav" "$work/out.
 expect_error "unwritable output folder" "$work/no/out.wav" "$work/in.wav" "$work/no/out.wav"
 expect_error "--response with WAV files" "--response" --response "$work/out.wav" "$work/in.wav" "$work/x.wav"
 expect_error "unwritable plot" "$work/no/plot.png" --response "$work/no/plot.png"
+expect_error "unknown --export format" "nothing" --export nothing
+expect_error "--export of a missing settings file" "$work/none.ini" --export sox --settings "$work/none.ini"
+expect_error "--export of a settings folder" "$work/fake" --export lv2 --settings "$work/fake"
+expect_error "--export with WAV files" "--export" --export ffmpeg "$work/in.wav" "$work/out.wav"
 
 finish

@@ -7,8 +7,13 @@
 #      move the sliders, Space turns the switch, the wheel moves the slider under
 #      the pointer; the window shows the knobs where the keys put them;
 #   3. Escape hides the window and stores gui 0; configure shows it again;
-#   4. a screen reader in another process (screen_reader.exe) reads every control's
-#      role, name, value, state and place, turns the switch by its default action
+#   4. a screen reader in another process (screen_reader.exe) reads the window's
+#      name and every control's role, name, value, state and place (where a hit
+#      test finds it), has bad child ids refused, turns the switch and opens the
+#      about panel by default actions done after its call (their times printed),
+#      reads the panel's text, cannot take the focus from behind its own window
+#      but can in front, hears the focused control announced whenever the window
+#      is come back to, holds Space and Enter on the switch (one turn a press),
 #      and sees the value, state and focus events;
 #   5. quit stores every value the keys, the wheel and the reader left.
 # Usage: window_keyboard.sh BIN_DIR   (the 32-bit tree's bin folder)
@@ -101,8 +106,11 @@ wait_shown "$main_size" >/dev/null && pass "(3) configure shows the window again
   fail "(3) configure did not show the window"
 
 # --- 4: the screen reader -------------------------------------------------------------
-if TESMAR_WINE_ALONGSIDE=1 wine_run "$bin/screen_reader.exe" "${after_wheel[@]}" 0 >"$work/reader.out" 2>&1; then
+# A reader that ends early (the host gone, a crash) has not passed, whatever its exit status.
+if TESMAR_WINE_ALONGSIDE=1 wine_run "$bin/screen_reader.exe" "${after_wheel[@]}" 0 >"$work/reader.out" 2>&1 &&
+  grep -q '^0 check(s) failed' "$work/reader.out"; then
   pass "(4) the screen reader: $(grep -c '^ok:' "$work/reader.out") checks"
+  grep '^info:' "$work/reader.out"
 else
   fail "(4) the screen reader:"
   grep -v '^ok:' "$work/reader.out"

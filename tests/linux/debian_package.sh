@@ -31,6 +31,7 @@ echo "Depends: $(field Depends)"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 expected='./usr/lib/ladspa/tesmar_ladspa.so
 ./usr/lib/lv2/tesmar.lv2/manifest.ttl
+./usr/lib/lv2/tesmar.lv2/presets.ttl
 ./usr/lib/lv2/tesmar.lv2/tesmar.so
 ./usr/lib/lv2/tesmar.lv2/tesmar.ttl
 ./usr/share/doc/tesmar-dsp/changelog.gz

@@ -33,7 +33,11 @@ done
 block=$(awk '$1 == "Symbol:" {on = ($2 == "vbass_enable")} on' <<<"$info")
 grep -q "Default: *1.000000" <<<"$block" && grep -q "lv2core#toggled" <<<"$block" || ports_ok=0
 [ "$(grep -c "lv2core#AudioPort" <<<"$info")" = 4 ] || ports_ok=0
-check "lv2info lists 4 audio ports, the sliders in percent with the settings' defaults and the EBS switch" \
+# The host's bypass: the designated enable port, a switch, on by default.
+block=$(awk '$1 == "Symbol:" {on = ($2 == "enabled")} on' <<<"$info")
+grep -q "Designation: *http://lv2plug.in/ns/lv2core#enabled" <<<"$block" && grep -q "Default: *1.000000" <<<"$block" &&
+  grep -q "lv2core#toggled" <<<"$block" || ports_ok=0
+check "lv2info lists 4 audio ports, the sliders in percent with the settings' defaults, the EBS switch and lv2:enabled" \
   [ $ports_ok = 1 ]
 
 triples=$(sordi "$bundle/tesmar.ttl")

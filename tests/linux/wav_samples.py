@@ -18,6 +18,9 @@
         end, as for `same` (A may go on).
     wav_samples.py first_sound A.wav
         Prints the number of the first frame with a sample other than 0.
+    wav_samples.py gain IN.wav OUT.wav FROM_FRAME
+        Prints OUT's level over IN's in dB (RMS of every channel from
+        frame FROM_FRAME on).
 """
 import math
 import struct
@@ -109,6 +112,11 @@ def main():
         if first is None:
             sys.exit(f"wav_samples: {args[1]} is silent")
         print(first // channels)
+        return 0
+    if len(args) == 4 and args[0] == "gain":
+        (a, ca), (b, cb) = samples(args[1]), samples(args[2])
+        a, b = a[int(args[3]) * ca:], b[int(args[3]) * cb:]
+        print(f"{10 * math.log10(sum(x * x for x in b) / sum(x * x for x in a)):.2f}")
         return 0
     if len(args) == 3 and args[0] == "truncates":
         return truncates(args[1], args[2])

@@ -2,10 +2,12 @@
 //   tesmar-render IN.wav OUT.wav [--settings plugin.ini] [--set KEY=PERCENT]...
 //                 [--ebs on|off] [--block-frames N] [--float]
 //   tesmar-render --response OUT.png [--settings plugin.ini] [--set KEY=PERCENT]...
+//   tesmar-render --export FORMAT [--settings plugin.ini] [--set KEY=PERCENT]... [--ebs on|off]
 // Parameters are set from the settings keys and their defaults exactly as the
 // plug-in's window sets them when it is created. --float runs the float path
 // that the Linux plug-ins use on stereo input (PCM, or float samples) and writes
-// 32-bit float samples.
+// 32-bit float samples. --export prints the settings for a Linux host of the
+// plug-ins (settings_export.h).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +19,7 @@
 #include "settings/slider_settings.h"
 #include "tools/render/frequency_response.h"
 #include "tools/render/profile_reader.h"
+#include "tools/render/settings_export.h"
 #include "tools/render/wav_stream.h"
 
 namespace {
@@ -30,13 +33,21 @@ int fail(const std::string& subject, const std::string& problem) {
   return exit_bad_input;
 }
 
+std::string format_list() {
+  std::string list;
+  for (const std::string& name : export_format_names()) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
 int usage(const std::string& problem) {
   std::fprintf(stderr,
                "tesmar-render: %s\n"
                "usage: tesmar-render IN.wav OUT.wav [--settings plugin.ini] [--set KEY=PERCENT]...\n"
                "                     [--ebs on|off] [--block-frames N] [--float]\n"
-               "       tesmar-render --response OUT.png [--settings plugin.ini] [--set KEY=PERCENT]...\n",
-               problem.c_str());
+               "       tesmar-render --response OUT.png [--settings plugin.ini] [--set KEY=PERCENT]...\n"
+               "       tesmar-render --export FORMAT [--settings plugin.ini] [--set KEY=PERCENT]... [--ebs on|off]\n"
+               "FORMAT: %s\n",
+               problem.c_str(), format_list().c_str());
   return exit_bad_input;
 }
 
@@ -52,6 +63,7 @@ struct Options {
   std::vector<std::string> files;
   std::string settings_path;
   std::string response_png;
+  std::string export_format;
   std::vector<std::pair<std::string, int>> overrides;
   int ebs = -1;  // -1: from the settings
   int block_frames = default_block_frames;
@@ -71,7 +83,7 @@ std::string parse_options(int argc, char** argv, Options& o) {
     const std::string arg = argv[i];
     const bool has_value = i + 1 < argc;
     if (arg == "--settings" || arg == "--set" || arg == "--ebs" || arg == "--block-frames" ||
-        arg == "--response") {
+        arg == "--response" || arg == "--export") {
       if (!has_value) return arg + " needs a value";
       const std::string value = argv[++i];
       long n = 0;
@@ -79,6 +91,11 @@ std::string parse_options(int argc, char** argv, Options& o) {
         o.settings_path = value;
       } else if (arg == "--response") {
         o.response_png = value;
+      } else if (arg == "--export") {
+        o.export_format = value;
+        std::string unused;
+        if (!export_settings(value, ToneSettings{}, "", unused))
+          return "--export: unknown format '" + value + "' (one of " + format_list() + ")";
       } else if (arg == "--set") {
         const size_t eq = value.find('=');
         if (eq == std::string::npos) return "--set wants KEY=PERCENT, got '" + value + "'";
@@ -103,6 +120,8 @@ std::string parse_options(int argc, char** argv, Options& o) {
       o.files.push_back(arg);
     }
   }
+  if (!o.export_format.empty() && !o.response_png.empty()) return "--export and --response do not go together";
+  if (!o.export_format.empty()) return o.files.empty() ? "" : "--export takes no WAV files";
   if (!o.response_png.empty()) return o.files.empty() ? "" : "--response takes no WAV files";
   return o.files.size() == 2 ? "" : "expected IN.wav and OUT.wav";
 }
@@ -183,6 +202,27 @@ bool render_float(Instance& instance, WavReader& in, WavWriter& out, int block_f
   }
 }
 
+// Prints the settings in the host's syntax. A stored percentage the plug-ins'
+// controls cannot hold is exported at the nearest end, with a warning.
+int print_export(const Options& o, const ToneSettings& stored) {
+  const ToneSettings controls = exported_controls(stored);
+  for (int number = 1; number <= tone_parameter_count; ++number) {
+    const int was = stored.percent[number - 1], is = controls.percent[number - 1];
+    if (was != is)
+      std::fprintf(stderr,
+                   "tesmar-render: warning: %s = %d is beyond the plug-ins' 0..100 and is exported as %d; "
+                   "the player maps %d without limit, so the sound differs\n",
+                   slider_settings[number - 1].key, was, is, was);
+  }
+  const size_t slash = o.settings_path.find_last_of('/');
+  const std::string label = o.settings_path.empty() ? "From tesmar-render"
+                                                    : "From " + o.settings_path.substr(slash + 1);
+  std::string text;
+  export_settings(o.export_format, controls, label, text);
+  std::fputs(text.c_str(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : fail("standard output", "cannot write");
+}
+
 int render_file(const Options& o, Instance& instance) {
   const std::string& in_path = o.files[0];
   const std::string& out_path = o.files[1];
@@ -212,6 +252,7 @@ int main(int argc, char** argv) {
   ToneSettings settings{};
   std::string label, error;
   if (!read_settings(o, settings, label, error)) return fail(o.settings_path, error);
+  if (!o.export_format.empty()) return print_export(o, settings);
   if (!o.response_png.empty()) {
     if (!plot_frequency_response(o.response_png, settings, label, error)) return fail(o.response_png, error);
     return 0;

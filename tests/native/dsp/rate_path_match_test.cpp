@@ -44,7 +44,7 @@ std::vector<float> test_signal(std::mt19937& rng, int rate) {
 
 TEST(RatePathMatch, EveryRateAndSettingMatchesTheReference) {
   static SampleRateMap map;  // large; one is enough
-  const int rates[] = {8000, 22050, 32000, 48000, 88200, 96000, 192000};
+  const int rates[] = {8000, 22050, 32000, 48000, 88200, 96000, 192000, 768000};
   for (unsigned seed = 1; seed <= 3; ++seed) {
     for (int rate : rates) {
       SCOPED_TRACE(::testing::Message() << "seed " << seed << ", rate " << rate);

@@ -1,10 +1,12 @@
 // A plain, line-by-line copy of the processor's arithmetic with no fast paths:
 // one frame at a time, state in memory, every clamp an if. The real processor
 // must match it sample for sample. Given a rate's timing, it is the copy of the
-// processor at that rate.
+// processor at that rate; given a glide, of the processor while controls move.
 #pragma once
 #include <cmath>
+#include <cstring>
 
+#include "dsp/parameter_glide.h"
 #include "dsp/phase_cosine.h"
 #include "dsp/sample_processor.h"
 #include "dsp/sample_rate.h"
@@ -36,13 +38,64 @@ class ReferenceProcessor {
     }
   }
 
+  // Float channels while a glide runs: each frame's parameters are the
+  // glide's point, and the EBS switch its weight.
+  void process_gliding(ParameterGlide& glide, const float* left, const float* right, float* out_left,
+                       float* out_right, int frames) {
+    const RateTiming* rate_timing = timing;
+    for (int i = 0; i < frames; ++i) {
+      const GlidePoint& g = glide.now;
+      ToneParameters p{};
+      p.bass_freq = g.bass_freq;
+      p.bass = g.bass;
+      p.treb_freq = g.treb_freq;
+      p.treb = g.treb;
+      p.preamp = g.preamp;
+      p.vbass_phase_step = g.vbass_phase_step;
+      p.vbass_gain = g.vbass_gain;
+      RateTiming moving{};
+      if (rate_timing) {
+        moving = *rate_timing;
+        for (int k = 0; k < 2; ++k) {
+          moving.delay_b0[k] = g.delay_b0[k];
+          moving.delay_b1[k] = g.delay_b1[k];
+          moving.delay_b2[k] = g.delay_b2[k];
+          moving.delay_a1[k] = g.delay_a1[k];
+          moving.delay_a2[k] = g.delay_a2[k];
+        }
+        timing = &moving;
+      }
+      double out[2];
+      frame(p, right[i], left[i], out, g.ebs_mix);
+      out_left[i] = static_cast<float>(out[0] / 32768.0);
+      out_right[i] = static_cast<float>(out[1] / 32768.0);
+      timing = rate_timing;
+      // The glide's own arithmetic, written out.
+      constexpr size_t values = sizeof(GlidePoint) / sizeof(double);
+      double now[values], toward[values], target[values];
+      std::memcpy(now, &glide.now, sizeof now);
+      std::memcpy(toward, &glide.toward, sizeof toward);
+      std::memcpy(target, &glide.target, sizeof target);
+      for (size_t k = 0; k < values; ++k) {
+        toward[k] += glide.weight * (target[k] - toward[k]);
+        now[k] += glide.weight * (toward[k] - now[k]);
+      }
+      std::memcpy(&glide.now, now, sizeof now);
+      std::memcpy(&glide.toward, toward, sizeof toward);
+    }
+    glide.frames_left -= frames;
+  }
+
  private:
   // One frame: out[0] and out[1] clamped to the 16-bit range, not truncated.
-  void frame(const ToneParameters& p, double u1, double u0, double out[2]) {
+  // `ebs_mix` weighs the EBS sound against the plain one while it fades (only
+  // when gliding); otherwise the switch decides.
+  void frame(const ToneParameters& p, double u1, double u0, double out[2], double ebs_mix = -1.0) {
     const double hi = p.bass * 0.0375;
     const double lo = hi * -1.0;
     const double g = p.preamp * 10.0;
-    const bool ebs = p.vbass_enable != 0;
+    const bool ebs = ebs_mix < 0.0 ? p.vbass_enable != 0 : ebs_mix > 0.0;
+    const double mix = ebs_mix < 0.0 ? 1.0 : ebs_mix;
     if (ebs) {
       state.vbass_osc = phase_cosine(state.vbass_phase);
       state.vbass_phase += p.vbass_phase_step;
@@ -50,8 +103,8 @@ class ReferenceProcessor {
     }
     double delayed[2] = {0.0, 0.0};
     if (timing) fractional_delays(u1, u0, delayed);
-    const double y_first = pass(p, u1, 0, ebs, hi, lo, delayed[0]);
-    const double y_second = pass(p, u0, 1, ebs, hi, lo, delayed[1]);
+    const double y_first = pass(p, u1, 0, ebs, mix, hi, lo, delayed[0]);
+    const double y_second = pass(p, u0, 1, ebs, mix, hi, lo, delayed[1]);
     out[0] = clamp(g * y_first * 32767.0);
     out[1] = clamp(y_second * g * 32767.0);
   }
@@ -63,34 +116,35 @@ class ReferenceProcessor {
     lp[3] += c * (lp[2] - lp[3]);
   }
 
-  // Each output's delayed input from its own channel's history.
+  // Each output's delayed input: its own channel's input through its allpass,
+  // then whole frames back in the ring of the allpasses' outputs.
   void fractional_delays(double u1, double u0, double delayed[2]) {
     RateDelayState& d = delay_state;
     const unsigned now = ++d.position % RateDelayState::length;
-    d.history[0][now] = u0;
-    d.history[1][now] = u1;
+    const double u[2] = {u0, u1};
     for (int j = 0; j < 2; ++j) {
-      auto back = [&](int frames) {
-        return d.history[j][(now + 2 * RateDelayState::length - timing->delay_whole[j] - frames) %
-                            RateDelayState::length];
-      };
-      const double y = timing->delay_b0[j] * back(0) + timing->delay_b1[j] * back(1) +
-                       timing->delay_b2[j] * back(2) - timing->delay_a1[j] * d.out_1[j] -
+      const double y = timing->delay_b0[j] * u[j] + timing->delay_b1[j] * d.in_1[j] +
+                       timing->delay_b2[j] * d.in_2[j] - timing->delay_a1[j] * d.out_1[j] -
                        timing->delay_a2[j] * d.out_2[j];
+      d.in_2[j] = d.in_1[j];
+      d.in_1[j] = u[j];
       d.out_2[j] = d.out_1[j];
       d.out_1[j] = y;
-      delayed[j] = y;
+      d.ring[now][j] = y;
     }
+    for (int j = 0; j < 2; ++j)
+      delayed[j] = d.ring[(now + RateDelayState::length - timing->delay_whole[j]) % RateDelayState::length][j];
   }
 
-  double pass(const ToneParameters& p, double u, int j, bool ebs, double hi, double lo, double delayed) {
+  double pass(const ToneParameters& p, double u, int j, bool ebs, double mix, double hi, double lo, double delayed) {
     stages(state.bass_lp, p.bass_freq, u);
     const double smoother_new = timing ? timing->smoother_new : 0.1;
     const double smoother_old = timing ? timing->smoother_old : 0.9;
     double s = state.bass_lp[3] * p.bass * smoother_new + state.bass_smooth[j] * smoother_old;
     if (s > 15.0) s = 15.0;
     state.bass_smooth[j] = s;
-    double b = s / 15.0;
+    // At other rates the quotients by constants are products by their reciprocals.
+    double b = timing ? s * (1.0 / 15.0) : s / 15.0;
     if (b < lo) b = lo;
     if (b > hi) b = hi;
     stages(state.treb_lp, p.treb_freq, u);
@@ -99,13 +153,14 @@ class ReferenceProcessor {
     state.delay[0] = state.delay[1];
     state.delay[1] = state.delay[2];
     state.delay[2] = u;
-    if (!ebs) return b + t / 18.0;
-    const double k = b / 1.6666666666666667;
+    const double treble = timing ? t * (1.0 / 18.0) : t / 18.0;
+    if (!ebs) return b + treble;
+    const double k = timing ? b * 0.6 : b / 1.6666666666666667;
     if (state.vbass_level[j] > k)
       state.vbass_level[j] -= timing ? timing->level_decay : 0.000001;
     else
       state.vbass_level[j] = k;
-    return state.vbass_level[j] * state.vbass_osc * p.vbass_gain + b * 0.5 + t / 18.0;
+    return state.vbass_level[j] * state.vbass_osc * (p.vbass_gain * mix) + b * (1.0 - 0.5 * mix) + treble;
   }
 
   // Values beyond the int range clamp by sign; a not-a-number gives the lower bound.

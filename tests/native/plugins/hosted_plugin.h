@@ -43,6 +43,7 @@ class HostedPlugin {
     for (unsigned port = 0; port < stereo_plugin::first_slider; ++port)
       connect_port(instance_, port, audio_[port].data());
     for (unsigned k = 0; k < stereo_plugin::control_count; ++k) connect_port(instance_, stereo_plugin::first_slider + k, &control[k]);
+    if (kind == PluginKind::lv2) connect_port(instance_, stereo_plugin::enabled_switch, &enabled);
     activate(instance_);
   }
   ~HostedPlugin() {
@@ -74,6 +75,7 @@ class HostedPlugin {
   }
 
   float control[stereo_plugin::control_count];  // the sliders in parameter order, then the EBS switch
+  float enabled = 1.0f;                         // LV2's bypass (lv2:enabled)
 
  private:
   PluginInstance instance_;

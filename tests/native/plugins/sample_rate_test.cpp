@@ -1,9 +1,10 @@
-// The LADSPA library at host rates from 48 to 192 kHz against its own sound at
+// The LADSPA library at host rates from 48 to 768 kHz against its own sound at
 // 44.1 kHz: the response to steady sines, the EBS tone's frequency, the EBS
 // level's fall per second and the bass smoother's time constant; and at
 // 44.1 kHz the processor's own output, bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -129,7 +130,8 @@ TEST(SampleRate, ResponseMatchesTheTunedRate) {
   const struct {
     unsigned long rate;
     double bound_db;
-  } rates[] = {{48000, 0.1}, {88200, 0.5}, {96000, 0.5}, {192000, 1.0}};
+  } rates[] = {{48000, 0.1},  {88200, 0.5},  {96000, 0.5},  {192000, 1.0},
+               {352800, 1.0}, {384000, 1.0}, {705600, 1.0}, {768000, 1.0}};
   for (const Corners& corners : corner_settings) {
     const auto tuned = response(44100, corners.bass_freq, corners.treb_freq);
     for (const auto& r : rates) {
@@ -188,7 +190,7 @@ TEST(SampleRate, EbsToneSoundsAtTheSlidersFrequency) {
   ASSERT_NE(tesmar_ladspa(), nullptr);
   for (int ebs_freq : {0, 17, 100}) {
     const double slider_hz = ebs_freq / 100.0 * 40.0 + 40.0;
-    for (unsigned long rate : {44100ul, 48000ul, 88200ul, 96000ul, 192000ul}) {
+    for (unsigned long rate : {44100ul, 48000ul, 88200ul, 96000ul, 192000ul, 352800ul, 384000ul, 705600ul, 768000ul}) {
       const double hz = ebs_tone_frequency(rate, ebs_freq);
       const double error = hz / slider_hz - 1.0;
       std::printf("EBS %5.1f Hz at %6lu Hz: tone %.4f Hz (%+.5f %%)\n", slider_hz, rate, hz, 100.0 * error);
@@ -230,7 +232,7 @@ TEST(SampleRate, EbsLevelFallsAtTheTunedRatePerSecond) {
   ASSERT_NE(tesmar_ladspa(), nullptr);
   const double tuned = ebs_fall_per_second(44100);
   ASSERT_GT(tuned, 0.0);
-  for (unsigned long rate : {48000ul, 88200ul, 96000ul, 192000ul}) {
+  for (unsigned long rate : {48000ul, 88200ul, 96000ul, 192000ul, 384000ul, 768000ul}) {
     const double error = ebs_fall_per_second(rate) / tuned - 1.0;
     std::printf("EBS level fall at %6lu Hz: %+.4f %% of the 44.1 kHz fall\n", rate, 100.0 * error);
     EXPECT_LT(std::fabs(error), 0.01) << rate;
@@ -241,7 +243,7 @@ TEST(SampleRate, EbsLevelFallsAtTheTunedRatePerSecond) {
 // 1/e in −1 ÷ ln(old) frames.
 TEST(SampleRate, SmootherKeepsItsTimeConstant) {
   const double tuned_seconds = -1.0 / (tuned_rate * std::log(0.9));
-  for (double rate : {8000.0, 48000.0, 88200.0, 96000.0, 192000.0}) {
+  for (double rate : {8000.0, 48000.0, 88200.0, 96000.0, 192000.0, 768000.0}) {
     static SampleRateMap map;
     derive_sample_rate_map(map, rate);
     for (const RateTiming& timing : map.timing) {
@@ -254,38 +256,41 @@ TEST(SampleRate, SmootherKeepsItsTimeConstant) {
   }
 }
 
-// At 44100 the library runs the processor's own arithmetic: its output is the
-// processor's, bit for bit, with controls changing between blocks.
+// At 44100 the library runs the processor's own arithmetic: with its controls
+// held, its output is the processor's, bit for bit, at the defaults and at
+// random settings.
 TEST(SampleRate, TunedRateIsTheProcessorsOwnSound) {
   ASSERT_NE(tesmar_ladspa(), nullptr);
   std::mt19937 rng(23);
   std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
   std::uniform_int_distribution<int> percent(0, 100);
   const size_t frames = 4 * LadspaInstance::block_frames;
-  int settings[stereo_plugin::control_count];
-  default_controls(settings, 1);
-  LadspaInstance instance(44100, settings);
-  ToneParameters parameters{};
-  apply_tone_settings(parameters, default_tone_settings());
-  parameters.vbass_enable = 1;
-  ProcessorState state{};
-  for (int round = 0; round < 40; ++round) {
-    std::vector<float> left(frames), right(frames), out_left, out_right;
-    for (size_t i = 0; i < frames; ++i) {
-      left[i] = sample(rng);
-      right[i] = sample(rng);
+  for (int setting = 0; setting < 8; ++setting) {
+    int settings[stereo_plugin::control_count];
+    default_controls(settings, setting % 2);
+    if (setting >= 2)
+      for (unsigned k = 0; k < stereo_plugin::slider_count; ++k) settings[k] = percent(rng);
+    LadspaInstance instance(44100, settings);
+    ToneParameters parameters{};
+    ToneSettings tone{};
+    std::copy(settings, settings + stereo_plugin::slider_count, tone.percent);
+    tone.vbass_enable = settings[stereo_plugin::slider_count];
+    apply_tone_settings(parameters, tone);
+    ProcessorState state{};
+    for (int round = 0; round < 10; ++round) {
+      std::vector<float> left(frames), right(frames), out_left, out_right;
+      for (size_t i = 0; i < frames; ++i) {
+        left[i] = sample(rng);
+        right[i] = sample(rng);
+      }
+      instance.run(left, right, out_left, out_right);
+      std::vector<float> want_left(frames), want_right(frames);
+      for (size_t start = 0; start < frames; start += LadspaInstance::block_frames)
+        process_float(parameters, state, &left[start], &right[start], &want_left[start], &want_right[start],
+                      LadspaInstance::block_frames);
+      ASSERT_EQ(std::memcmp(out_left.data(), want_left.data(), frames * sizeof(float)), 0) << setting << ", " << round;
+      ASSERT_EQ(std::memcmp(out_right.data(), want_right.data(), frames * sizeof(float)), 0) << setting << ", " << round;
     }
-    instance.run(left, right, out_left, out_right);
-    std::vector<float> want_left(frames), want_right(frames);
-    for (size_t start = 0; start < frames; start += LadspaInstance::block_frames)
-      process_float(parameters, state, &left[start], &right[start], &want_left[start], &want_right[start],
-                    LadspaInstance::block_frames);
-    ASSERT_EQ(std::memcmp(out_left.data(), want_left.data(), frames * sizeof(float)), 0) << round;
-    ASSERT_EQ(std::memcmp(out_right.data(), want_right.data(), frames * sizeof(float)), 0) << round;
-    // New controls for the next round, in both.
-    const int number = round % 7 + 1, value = percent(rng);
-    instance.controls[number - 1] = static_cast<float>(value);
-    set_tone_parameter(parameters, number, value);
   }
 }
 

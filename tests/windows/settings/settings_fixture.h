@@ -9,6 +9,7 @@
 #include "settings/settings_file.h"
 #include "surfaces/png_resource.h"
 #include "tests/windows/file_text.h"
+#include "ui/accessible_window.h"
 #include "ui/ebs_button.h"
 #include "ui/main_window.h"
 #include "ui/mouse_router.h"
@@ -88,6 +89,8 @@ class TestMainWindow {
   void destroy() {
     if (window_) DestroyWindow(window_);
     window_ = nullptr;
+    // What the window thread does once its windows are gone.
+    unload_accessibility_libraries();
   }
   HWND handle() const { return window_; }
 

@@ -85,3 +85,11 @@ TEST_F(AboutWindowTest, RightAndMiddlePressesHideItToo) {
     EXPECT_TRUE(IsWindow(about)) << "hidden, never destroyed";
   }
 }
+
+TEST_F(AboutWindowTest, AKeyHidesItButNotTheKeyHeldFromThePressThatOpenedIt) {
+  ShowWindow(about, SW_SHOW);
+  SendMessageW(about, WM_KEYDOWN, VK_SPACE, 1 | (1 << 30));  // Space still held from the About button
+  EXPECT_TRUE(IsWindowVisible(about));
+  SendMessageW(about, WM_KEYDOWN, 'A', 1);
+  EXPECT_FALSE(IsWindowVisible(about));
+}

@@ -134,6 +134,24 @@ TEST_F(KeyboardTest, SpaceAndEnterPressTheFocusedButtonAndTurnTheSwitch) {
   EXPECT_EQ(settings.section_lines(), std::vector<std::string>{"gui=0"});
 }
 
+TEST_F(KeyboardTest, AHeldKeyPressesOnceAndMovesOnRepeating) {
+  constexpr LPARAM repeat = 1 | (1 << 30);  // the key was already down
+  EBSButton* toggle = ebs_toggle();
+  focus(toggle);
+  for (WPARAM press : {VK_SPACE, VK_RETURN}) {
+    const int before = tone_parameters.vbass_enable.load();
+    key(press);
+    for (int i = 0; i < 5; ++i) SendMessageW(window.handle(), WM_KEYDOWN, press, repeat);
+    EXPECT_EQ(tone_parameters.vbass_enable.load(), before ? 0 : 1) << "key " << press;
+  }
+  focus(sliders[2]);  // treble frequency, read as 0
+  key(VK_RIGHT);
+  for (int i = 0; i < 4; ++i) SendMessageW(window.handle(), WM_KEYDOWN, VK_RIGHT, repeat);
+  EXPECT_EQ(sliders[2]->percent_to_store(), 5);
+  SendMessageW(window.handle(), WM_KEYDOWN, VK_PRIOR, repeat);
+  EXPECT_EQ(sliders[2]->percent_to_store(), 15);
+}
+
 TEST_F(KeyboardTest, EscapeHidesAsTheCloseBoxDoes) {
   key(VK_ESCAPE);
   EXPECT_FALSE(IsWindowVisible(window.handle()));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +35,17 @@ template <int slot>
 void watch_destruction(HWND window) {
   original_procs[slot] = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
       window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&record_destruction<slot>)));
+}
+
+// configure and a second init ask the window thread and return at once: what
+// they ask for happens soon after.
+bool soon(const std::function<bool()>& condition) {
+  const DWORD started = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - started > 10000) return false;
+    Sleep(10);
+  }
+  return true;
 }
 
 RECT window_rect(HWND window) {
@@ -116,7 +128,8 @@ TEST_F(LifecycleTest, CloseThenConfigureShowsTheSameWindowAgain) {
   EXPECT_EQ(stored("gui"), "0");
 
   configure_module(&module);
-  EXPECT_TRUE(IsWindowVisible(main_window));
+  EXPECT_TRUE(soon([] { return IsWindowVisible(main_window) != FALSE; }));
+  EXPECT_TRUE(soon([this] { return stored("gui") == "1"; }));
   EXPECT_EQ(main_window, window);
   EXPECT_EQ(sliders[2], slider);
   EXPECT_EQ(slider->position, 40);
@@ -162,8 +175,8 @@ TEST_F(LifecycleTest, StoredSettingsComeBackAfterARestart) {
   EXPECT_FALSE(ebs_toggle()->on());
   EXPECT_EQ(tone_parameters.vbass_enable.load(), 0);
   configure_module(&module);
-  EXPECT_TRUE(IsWindowVisible(main_window));
-  EXPECT_EQ(stored("gui"), "1");
+  EXPECT_TRUE(soon([] { return IsWindowVisible(main_window) != FALSE; }));
+  EXPECT_TRUE(soon([this] { return stored("gui") == "1"; }));
 }
 
 TEST_F(LifecycleTest, AWindowOffEveryMonitorComesBackOntoTheNearestOne) {
@@ -288,7 +301,7 @@ TEST_F(HostThreadsTest, SecondInitShowsTheSameWindowAndQuitLeavesNone) {
   ShowWindow(main_window, SW_HIDE);
   init_module(&module);
   EXPECT_EQ(main_window, main);
-  EXPECT_TRUE(IsWindowVisible(main));
+  EXPECT_TRUE(soon([main] { return IsWindowVisible(main) != FALSE; }));
   move_things();
   quit_module(&module);
   expect_saved_and_gone(main, about);

@@ -101,3 +101,34 @@ bool turn_switch_as_screen_reader(HWND main) {
   acc->Release();
   return done;
 }
+
+IAccessible* hold_as_screen_reader(HWND main) { return client_object(main); }
+
+std::string ask_after_window_gone(IAccessible* held) {
+  if (!held) return "no object was held";
+  // The object cut off, or (Wine, once the window's thread has ended with its
+  // apartment) the interface no longer known there.
+  const auto disconnected = [](HRESULT h) {
+    return h == CO_E_OBJNOTCONNECTED || h == RPC_E_DISCONNECTED || h == RPC_E_SERVER_DIED ||
+           h == RPC_E_SERVER_DIED_DNE || h == HRESULT_FROM_WIN32(RPC_S_UNKNOWN_IF);
+  };
+  std::string answered;
+  const auto ask = [&](const char* what, HRESULT h) {
+    char code[16];
+    wsprintfA(code, " 0x%08lX", static_cast<unsigned long>(h));
+    if (!disconnected(h)) answered += std::string(" ") + what + code;
+  };
+  LONG count = 0;
+  ask("get_accChildCount", held->get_accChildCount(&count));
+  BSTR text = nullptr;
+  ask("get_accName", held->get_accName(child(1), &text));
+  if (text) reader_library().sys_free_string(text);
+  text = nullptr;
+  ask("get_accDescription", held->get_accDescription(child(1), &text));
+  if (text) reader_library().sys_free_string(text);
+  VARIANT v = {};
+  ask("get_accState", held->get_accState(child(1), &v));
+  ask("accDoDefaultAction", held->accDoDefaultAction(child(1)));
+  held->Release();
+  return answered;
+}

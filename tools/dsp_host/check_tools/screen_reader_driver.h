@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 #include "ui/window_layout.h"
 
 struct ReaderView {
@@ -18,3 +20,12 @@ struct ReaderView {
 bool read_as_screen_reader(HWND main, ReaderView& view);
 // Does the default action of the switch, as a reader would on the user's command.
 bool turn_switch_as_screen_reader(HWND main);
+
+// A reader that keeps the window's object while the window goes, as readers
+// do: null when none could be had. Released by reader_after_window_gone.
+struct IAccessible;
+IAccessible* hold_as_screen_reader(HWND main);
+// Asks the held object what a reader would once the window is gone, then lets
+// it go: empty when every call gives a disconnected object's error, else which
+// calls answered otherwise.
+std::string ask_after_window_gone(IAccessible* held);

@@ -9,8 +9,7 @@ std::string seconds_text(DWORD limit_ms) { return std::to_string(limit_ms / 1000
 
 std::string run_on(HostThread& thread, const std::string& what, const std::function<void()>& call,
                    DWORD limit_ms) {
-  return thread.run(call, limit_ms) ? std::string()
-                                    : what + " did not return within " + seconds_text(limit_ms);
+  return thread.run(call, limit_ms) ? std::string() : what + " did not return within " + seconds_text(limit_ms);
 }
 
 std::string folder_of(const std::string& dll) { return dll.substr(0, dll.find_last_of('\\')); }
@@ -83,14 +82,7 @@ std::string judge_quit(const std::string& dll, const UserWork& work) {
 }
 
 std::string judge_nothing_held() {
-  // A window thread that quit has let go of may still be ending, its windows and
-  // handles with it.
-  const DWORD start = GetTickCount();
-  CensusCounts census = take_census();
-  while (!census_clean(census) && GetTickCount() - start < window_limit_ms) {
-    Sleep(20);
-    census = take_census();
-  }
+  const CensusCounts census = settled_census();
   return census_clean(census) ? std::string() : "held after the last quit: " + census_text(census);
 }
 

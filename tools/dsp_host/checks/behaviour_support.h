@@ -53,9 +53,9 @@ std::string settings_not_saved(const std::string& folder, const UserWork& work);
 
 // After quit: no window left and the user's work saved; empty when so.
 std::string judge_quit(const std::string& dll, const UserWork& work);
-// After the last quit, once the plug-in's threads have ended (within the window
-// limit): no window, kernel handle or other object held, no handle closed or
-// waited on that was not the plug-in's; empty when so.
+// After the last quit, once the plug-in's threads have done their last steps (a
+// few seconds at most): no window, kernel handle or other object held, no handle
+// closed or waited on that was not the plug-in's; empty when so.
 std::string judge_nothing_held();
 // Unloads the instance and tells whether its file stays mapped: a thread of the
 // plug-in left running, or a reference it never gave back; empty once it is gone.

@@ -87,7 +87,7 @@ bool run_once(const std::string& dll, long long fail_at, bool drag, RunResult& r
   r.points = acquisitions_counted();
   plugin.quit();
   plugin.pump();
-  r.after_quit = take_census();
+  r.after_quit = settled_census();
   plugin.unload();
   r.after_unload = take_census();
   r.settings_changed = settings_changed(folder, drag ? "preamp" : "");

@@ -137,8 +137,12 @@ CheckResult check_keyboard_while_playing(ValidateContext& ctx) {
       (!turn_switch_as_screen_reader(main) || !read_as_screen_reader(main, view) || view.switch_on))
     return failed("the switch's default action did not turn it off");
   plugin.pump();
+  // A reader that keeps the object past quit is told it is gone, and the host lives.
+  IAccessible* held = hold_as_screen_reader(main);
   plugin.quit();
   plugin.pump();
+  const std::string answered = ask_after_window_gone(held);
+  if (!answered.empty()) return failed("the window's object answered after quit:" + answered);
 
   std::string mismatch;
   for (int i = 0; i < slider_count; ++i) {

@@ -13,6 +13,7 @@
 #include "tools/dsp_host/instruments/object_census.h"
 #include "tools/dsp_host/player/plugin_instance.h"
 #include "tools/dsp_host/check_tools/test_signal.h"
+#include "tools/dsp_host/checks/behaviour_support.h"
 #include "tools/dsp_host/checks/checks.h"
 
 namespace {
@@ -161,8 +162,8 @@ CheckResult check_load_cycles(ValidateContext& ctx) {
     };
     read(Moment::running);
     plugin.pump();
-    plugin.unload();
-    unloaded = unloaded && !GetModuleHandleA(dll.c_str());
+    // The window thread's own reference goes a moment after quit has been answered.
+    unloaded = judge_unloaded(plugin, dll).empty() && unloaded;
     read(Moment::unloaded);
   }
   bool pass = unloaded;

@@ -78,7 +78,7 @@ CheckResult check_object_census(ValidateContext& ctx) {
     if (cycle == cycles - 1) after = system_counts();
     plugin.quit();
     plugin.pump();
-    after_quit = take_census();
+    after_quit = settled_census();
     plugin.unload();
     after_unload = take_census();
     if (problem.empty() && !census_clean(after_quit)) {

@@ -217,7 +217,7 @@ HWND note_window(HWND window) {
   row("KERNEL32.dll", LockResource,           no_kind,         acquires, no_memory,   generic) \
   row("KERNEL32.dll", CreateEventW,           kind_kernel_handle, acquires, no_memory, generic) \
   row("KERNEL32.dll", CreateThread,           kind_kernel_handle, acquires, no_memory, generic) \
-  row("KERNEL32.dll", CreateFileW,            kind_kernel_handle, acquires, never,    own)     \
+  row("KERNEL32.dll", CreateFileW,            kind_kernel_handle, acquires, no_file,   generic) \
   row("KERNEL32.dll", CloseHandle,            kind_kernel_handle, releases, never,    own)     \
   row("KERNEL32.dll", WaitForSingleObject,    no_kind,         watched,  never,       own)     \
   row("USER32.dll",   MsgWaitForMultipleObjectsEx, no_kind,    watched,  never,       own)     \
@@ -230,7 +230,7 @@ HWND note_window(HWND window) {
 
 constexpr int no_kind = -1;
 enum class Part { acquires, releases, both, watched };
-enum class Refusal { no_memory, no_pixels, no_resource, no_heap, com_error, never };
+enum class Refusal { no_memory, no_pixels, no_resource, no_heap, com_error, no_file, never };
 
 #define ORIGINAL(library, function, kind, part, refusal, wrapper) decltype(&::function) function;
 struct Originals {
@@ -248,7 +248,7 @@ void note_made(int kind, void* handle) {
   if (kind == kind_window) {
     note_window(static_cast<HWND>(handle));
   } else if (kind == kind_kernel_handle) {
-    if (!handle) return;
+    if (!handle || handle == INVALID_HANDLE_VALUE) return;
     Locked held;
     state.kernel_handles.insert(handle);
     ++state.tallies[kind_kernel_handle].created;
@@ -273,6 +273,11 @@ struct Acquire<Original, Name, Kind, How, R(WINAPI*)(A...)> {
       }
       // A COM call says so in its result; the others by a null one and the last error.
       if constexpr (How == Refusal::com_error) return static_cast<R>(E_OUTOFMEMORY);
+      // A file that cannot be opened is the invalid handle, not a null one.
+      if constexpr (How == Refusal::no_file) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+      }
       SetLastError(How == Refusal::no_resource ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_NOT_ENOUGH_MEMORY);
       return R();
     }
@@ -469,16 +474,6 @@ void note_wait(const HANDLE* handles, DWORD count) {
       return;
     }
   }
-}
-
-// A file the plug-in opens (its settings) is a kernel handle of its own to close;
-// a failed open is INVALID_HANDLE_VALUE rather than null.
-ENTERED_FROM_PLUGIN HANDLE WINAPI counted_CreateFileW(LPCWSTR path, DWORD access, DWORD share,
-                                                      LPSECURITY_ATTRIBUTES security, DWORD disposition,
-                                                      DWORD flags, HANDLE model) {
-  const HANDLE made = real.CreateFileW(path, access, share, security, disposition, flags, model);
-  if (made != INVALID_HANDLE_VALUE) note_made(kind_kernel_handle, made);
-  return made;
 }
 
 ENTERED_FROM_PLUGIN BOOL WINAPI counted_CloseHandle(HANDLE handle) {
@@ -850,4 +845,13 @@ bool census_clean(const CensusCounts& census) {
     if (t.live) return false;
   }
   return census.copies_without_pixels == 0 && census.foreign_closes == 0 && census.foreign_waits == 0;
+}
+
+CensusCounts settled_census() {
+  const DWORD started = GetTickCount();
+  for (;;) {
+    const CensusCounts census = take_census();
+    if (census_clean(census) || GetTickCount() - started > 5000) return census;
+    Sleep(10);
+  }
 }

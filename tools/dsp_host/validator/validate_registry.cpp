@@ -5,6 +5,19 @@
 
 namespace {
 
+// One row per case of a family, each named after its case.
+void add_family(std::vector<CheckRow>& rows, const std::string& prefix, int count, const char* (*name_of)(int),
+                const char* proves, CheckResult (*run)(ValidateContext&)) {
+  for (int i = 0; i < count; ++i) {
+    CheckRow row;
+    row.name = prefix + name_of(i);
+    row.proves = proves;
+    row.run = run;
+    row.variant = i;
+    rows.push_back(row);
+  }
+}
+
 std::vector<CheckRow> make_registry() {
   std::vector<CheckRow> rows = {
       {"load cycles",
@@ -33,26 +46,13 @@ std::vector<CheckRow> make_registry() {
        "slider positions set through the window are stored at quit, read back and applied", 0, 0,
        check_settings_round_trip},
   };
-  for (int i = 0; i < hostile_settings_count(); ++i) {
-    CheckRow row;
-    row.name = std::string("settings file: ") + hostile_settings_name(i);
-    row.proves =
-        "the plug-in runs on what the profile functions read and replaces no directory or "
-        "read-only file";
-    row.run = check_hostile_settings;
-    row.variant = i;
-    rows.push_back(row);
-  }
-  for (int i = 0; i < settings_kept_count(); ++i) {
-    CheckRow row;
-    row.name = std::string("settings kept: ") + settings_kept_name(i);
-    row.proves =
-        "values set through the window (drag, keys, wheel, click, window move) come back at the next start, "
-        "in the window and in the sound";
-    row.run = check_settings_kept;
-    row.variant = i;
-    rows.push_back(row);
-  }
+  add_family(rows, "settings file: ", hostile_settings_count(), hostile_settings_name,
+             "the plug-in runs on what the profile functions read and replaces no directory or read-only file",
+             check_hostile_settings);
+  add_family(rows, "settings kept: ", settings_kept_count(), settings_kept_name,
+             "values set through the window (drag, keys, wheel, click, window move) come back at the next "
+             "start, in the window and in the sound",
+             check_settings_kept);
   const std::vector<CheckRow> later = {
       {"overlong plug-in folder", "no room for the settings file's name: no settings file, no crash", 0, 0,
        check_overlong_folder},

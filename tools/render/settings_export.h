@@ -1,0 +1,20 @@
+// The settings in the syntax of each Linux host that runs the plug-ins, so a
+// plugin.ini carries over: `tesmar-render --settings plugin.ini --export FORMAT`.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "dsp/tone_parameters.h"
+
+// The controls the plug-ins get for stored settings: each percentage held to
+// the sliders' 0..100 as the plug-ins hold their controls, and EBS 1 for any
+// non-zero flag (the player's rule; the plug-ins' switch is on only above 0).
+ToneSettings exported_controls(const ToneSettings& stored);
+
+// The names of the formats, in the table's order.
+std::vector<std::string> export_format_names();
+
+// The text for FORMAT (one of the names), ending in a newline; false for an
+// unknown name. label names the settings in the formats that carry a name.
+bool export_settings(const std::string& format, const ToneSettings& controls, const std::string& label,
+                     std::string& text);
