@@ -9,7 +9,8 @@ std::string seconds_text(DWORD limit_ms) { return std::to_string(limit_ms / 1000
 
 std::string run_on(HostThread& thread, const std::string& what, const std::function<void()>& call,
                    DWORD limit_ms) {
-  return thread.run(call, limit_ms) ? std::string() : what + " did not return within " + seconds_text(limit_ms);
+  return thread.run(call, limit_ms) ? std::string()
+                                    : what + " did not return within " + seconds_text(limit_ms);
 }
 
 std::string folder_of(const std::string& dll) { return dll.substr(0, dll.find_last_of('\\')); }
@@ -71,6 +72,15 @@ std::string settings_not_saved(const std::string& folder, const UserWork& work) 
   const std::string other = settings_changed(folder, "preamp gui");
   if (!other.empty()) wrong += ", " + other;
   return wrong.empty() ? wrong : "not saved:" + wrong.substr(1);
+}
+
+bool stored_soon(const std::string& folder, const char* key, int value) {
+  const DWORD start = GetTickCount();
+  while (stored_value(folder, key) != value) {
+    if (GetTickCount() - start > window_limit_ms) return false;
+    Sleep(50);
+  }
+  return true;
 }
 
 std::string judge_quit(const std::string& dll, const UserWork& work) {

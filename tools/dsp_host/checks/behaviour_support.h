@@ -51,6 +51,10 @@ std::string work_window(HWND main, int preamp_position, UserWork& work);
 // it was written; otherwise what differs.
 std::string settings_not_saved(const std::string& folder, const UserWork& work);
 
+// Whether the folder's plugin.ini holds value for key within the window limit: a
+// change reaches the file about a second after it is made.
+bool stored_soon(const std::string& folder, const char* key, int value);
+
 // After quit: no window left and the user's work saved; empty when so.
 std::string judge_quit(const std::string& dll, const UserWork& work);
 // After the last quit, once the plug-in's threads have done their last steps (a

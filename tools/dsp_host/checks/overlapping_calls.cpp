@@ -263,7 +263,8 @@ bool refused_main_window(BehaviourRow& row) {
     return false;
   const HWND main = wait_for_main_window(nullptr);
   if (!main) return row.fail("configure after init without windows showed no window");
-  if (stored_value(folder_of(row.dll), "gui") != 1) return row.fail("configure did not store gui=1");
+  if (!stored_soon(folder_of(row.dll), "gui", 1))
+    return row.fail("configure did not store gui=1 within " + seconds_text(window_limit_ms));
   row.step("after configure");
   return row.user_works(main, 65) && row.quit_saved(row.main_thread) && row.nothing_left();
 }

@@ -47,10 +47,18 @@ LRESULT CALLBACK on_window_thread(int code, WPARAM wparam, LPARAM lparam) {
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
-HHOOK hook_window_thread(HWND main, std::function<void()> action) {
+// Hooks the thread from the host's main thread; false with the reason.
+bool hook_window_thread(BehaviourRow& row, HWND main, std::function<void()> action, HHOOK& hook) {
   hook_action = std::move(action);
-  return SetWindowsHookExA(WH_CALLWNDPROC, on_window_thread, nullptr,
-                           GetWindowThreadProcessId(main, nullptr));
+  DWORD error = 0;
+  row.main_thread.run(
+      [&] {
+        hook = SetWindowsHookExA(WH_CALLWNDPROC, on_window_thread, nullptr,
+                                 GetWindowThreadProcessId(main, nullptr));
+        error = GetLastError();
+      },
+      call_limit_ms);
+  return hook || row.fail("cannot hook the plug-in's window thread (error " + std::to_string(error) + ")");
 }
 
 // Sends the hook's message from a thread of the host's.
@@ -140,16 +148,11 @@ bool quit_and_init_on_window_thread(BehaviourRow& row) {
   const HWND main = find_plugin_windows(row.host).main;
   TimedCall &quit = timed_call(), &init = timed_call();
   HHOOK hook = nullptr;
-  row.main_thread.run(
-      [&] {
-        hook = hook_window_thread(main, [&] {
-          quit.run([&] { row.plugin.quit_anyway(); });
-          init.run([&] { row.plugin.start_under(row.host); });
-        });
-      },
-      call_limit_ms);
-  if (!hook)
-    return row.fail("cannot hook the plug-in's window thread (error " + std::to_string(GetLastError()) + ")");
+  const auto quit_then_init = [&] {
+    quit.run([&] { row.plugin.quit_anyway(); });
+    init.run([&] { row.plugin.start_under(row.host); });
+  };
+  if (!hook_window_thread(row, main, quit_then_init, hook)) return false;
   HostThread sender(Loop::silent);
   bool back = row.prompt_call(sender, "the host's message to the window", [&] { send_to_hook(main); });
   back = row.prompt("quit in the hook", quit) && back;
@@ -195,16 +198,11 @@ bool configure_while_window_thread_blocked(BehaviourRow& row) {
   const DWORD blocked_ms = 3000;
   HANDLE blocking = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   HHOOK hook = nullptr;
-  row.main_thread.run(
-      [&] {
-        hook = hook_window_thread(main, [&] {
-          SetEvent(blocking);
-          Sleep(blocked_ms);
-        });
-      },
-      call_limit_ms);
-  if (!hook)
-    return row.fail("cannot hook the plug-in's window thread (error " + std::to_string(GetLastError()) + ")");
+  const auto block = [&] {
+    SetEvent(blocking);
+    Sleep(blocked_ms);
+  };
+  if (!hook_window_thread(row, main, block, hook)) return false;
   HostThread sender(Loop::silent);
   sender.begin([&] { send_to_hook(main); });
   if (WaitForSingleObject(blocking, window_limit_ms) != WAIT_OBJECT_0)
@@ -214,6 +212,7 @@ bool configure_while_window_thread_blocked(BehaviourRow& row) {
   UnhookWindowsHookEx(hook);
   if (!back) return false;
   if (!unblocked) return row.fail("the window thread stayed blocked after the hook");
+  CloseHandle(blocking);
   HWND shown = nullptr;
   if (!row.shown(row.host, shown) || !row.user_works(shown, 50)) return false;
   row.step("quit");
