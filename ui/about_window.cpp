@@ -73,12 +73,7 @@ INT_PTR CALLBACK about_window_proc(HWND window, UINT message, WPARAM wparam, LPA
       // A key still held from the press that opened the panel does not close it.
       if (!(lparam & (1 << 30))) hide_from_keyboard();
       return TRUE;
-    case WM_GETOBJECT: {
-      const LRESULT answer = answer_accessibility_request(window, wparam, lparam);
-      if (!answer) return FALSE;
-      SetWindowLongPtrW(window, DWLP_MSGRESULT, answer);
-      return TRUE;
-    }
+    case WM_GETOBJECT: return answer_accessibility_request_in_dialog(window, wparam, lparam);
     case WM_DESTROY: destroy_window(); return TRUE;
     default: return FALSE;
   }

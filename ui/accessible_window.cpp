@@ -421,6 +421,13 @@ LRESULT answer_accessibility_request(HWND window, WPARAM wparam, LPARAM lparam) 
   return answer > 0 ? answer : 0;
 }
 
+INT_PTR answer_accessibility_request_in_dialog(HWND window, WPARAM wparam, LPARAM lparam) {
+  const LRESULT answer = answer_accessibility_request(window, wparam, lparam);
+  if (!answer) return FALSE;
+  SetWindowLongPtrW(window, DWLP_MSGRESULT, answer);
+  return TRUE;
+}
+
 void do_default_action(WPARAM child_id) {
   Component* control = control_of_child(static_cast<LONG>(child_id));
   if (control && control->facts().default_action) control->activate();

@@ -17,6 +17,9 @@ void close_to_readers(HWND window);
 // The answer to WM_GETOBJECT: an LRESULT for the window's client object, or 0
 // (the system then answers on its own).
 LRESULT answer_accessibility_request(HWND window, WPARAM wparam, LPARAM lparam);
+// The same as a dialog procedure answers: TRUE with that LRESULT as the
+// message's result, or FALSE for the system's own answer.
+INT_PTR answer_accessibility_request_in_dialog(HWND window, WPARAM wparam, LPARAM lparam);
 // Does the default action a reader asked for, on the window's thread.
 void do_default_action(WPARAM child_id);
 // The main window is going: both windows closed to readers. Called by the

@@ -165,12 +165,7 @@ INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
       // A host loop that runs the dialog manager's keys must leave ours to us.
       SetWindowLongPtrW(window, DWLP_MSGRESULT, DLGC_WANTALLKEYS);
       return TRUE;
-    case WM_GETOBJECT: {
-      const LRESULT answer = answer_accessibility_request(window, wparam, lparam);
-      if (!answer) return FALSE;
-      SetWindowLongPtrW(window, DWLP_MSGRESULT, answer);
-      return TRUE;
-    }
+    case WM_GETOBJECT: return answer_accessibility_request_in_dialog(window, wparam, lparam);
     default: return FALSE;
   }
 }
