@@ -16,6 +16,9 @@ struct ProcessorState {
   double vbass_phase;
   double vbass_osc;
   double vbass_level[2];
+  // At other rates: cos and sin of the phase, turned frame by frame; zero
+  // where none is taken yet (at the start, and after a glide).
+  double vbass_turning[2];
 };
 
 // The DLL's one state, private to its processor; exposed so tests can inspect
