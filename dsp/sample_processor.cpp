@@ -63,9 +63,9 @@ struct BlockParameters {
   // What depends on the rate: the tuned constants at 44100 frames per second.
   Pair smoother_new = both(0.1), smoother_old = both(0.9), level_decay = both(0.000001);
   double vbass_phase_step;
-  // At other rates: cos and sin of the step, as (cos, cos) and (−sin, sin),
-  // and the products by constants taken together once (fold_rate_products).
-  Pair turn_cos, turn_sin;
+  // At other rates: 2 cos of the step (the oscillator's recurrence), and the
+  // products by constants taken together once (fold_rate_products).
+  double twice_cos_step;
   Pair bass_new, treb_part, out_gain;
   // Four units in the last place of the largest b × 0.6 the limits allow, plus
   // the smallest normal number: at least twice the distance of any b × 0.6 from
@@ -169,7 +169,7 @@ struct Registers {
   Pair smooth;       // bass_smooth[0], bass_smooth[1]
   Pair level;        // vbass_level[0], vbass_level[1]
   double phase, osc;
-  Pair turning;      // at other rates: cos and sin of the phase (see turned)
+  double cos_now, cos_before;  // at other rates: the oscillator's recurrence
 };
 
 template <typename Delay>
@@ -180,7 +180,7 @@ Registers<Delay> load(const ProcessorState& s) {
   r.level = pair(s.vbass_level[0], s.vbass_level[1]);
   r.phase = s.vbass_phase;
   r.osc = s.vbass_osc;
-  r.turning = _mm_setzero_pd();
+  r.cos_now = r.cos_before = 0.0;
   return r;
 }
 
@@ -296,25 +296,34 @@ inline Pair next_level(Pair level, Pair b, Pair decay) {
   }
 }
 
-// At other rates, with the controls held, the oscillator is the vector
-// (cos, sin) of its phase, turned by the step at every frame: one complex
-// product in place of a polynomial. The phase still steps, and the vector
-// starts afresh from it whenever it wraps, so rounding builds up over one
-// period of the tone at most, and no block boundary changes a bit.
-constexpr double quarter_turn = 1.5707963267948966;
-
+// At other rates, with the controls held, the oscillator follows the
+// recurrence cos(x + w) = 2 cos w × cos x − cos(x − w): one product a frame in
+// place of a polynomial. The phase still steps, and the recurrence starts
+// afresh from it whenever it wraps, so rounding builds up over one period of
+// the tone at most, and no block boundary changes a bit.
 // Once per period: kept out of line, away from the frame's registers.
-[[gnu::noinline]] Pair vector_of(double phase) { return phase_cosine_pair(pair(phase, phase - quarter_turn)); }
+// Returns cos of the phase (lane 0) and of the phase a step back (lane 1).
+[[gnu::noinline]] Pair recurrence_at(double phase, double step) {
+  return phase_cosine_pair(pair(phase, phase - step));
+}
 
 template <typename Delay>
-inline void turn_oscillator(Registers<Delay>& r, const BlockParameters& p) {
-  r.osc = lane0(r.turning);
-  r.turning = _mm_add_pd(_mm_mul_pd(r.turning, p.turn_cos),
-                         _mm_mul_pd(_mm_shuffle_pd(r.turning, r.turning, 1), p.turn_sin));
+inline void restart_recurrence(Registers<Delay>& r, double step) {
+  const Pair c = recurrence_at(r.phase, step);
+  r.cos_now = lane0(c);
+  r.cos_before = lane1(c);
+}
+
+template <typename Delay>
+inline void step_oscillator(Registers<Delay>& r, const BlockParameters& p) {
+  r.osc = r.cos_now;
+  const double next = p.twice_cos_step * r.cos_now - r.cos_before;
+  r.cos_before = r.cos_now;
+  r.cos_now = next;
   r.phase += p.vbass_phase_step;
   if (r.phase >= vbass_phase_wrap) {
     r.phase -= vbass_phase_wrap;
-    r.turning = vector_of(r.phase);
+    restart_recurrence(r, p.vbass_phase_step);
   }
 }
 
@@ -351,7 +360,7 @@ template <typename Delay>
       if (_mm_movemask_pd(_mm_cmpgt_pd(r.level, _mm_add_pd(near_target, p.level_margin))) == 3) {
         r.level = _mm_sub_pd(r.level, p.level_decay);
       } else {
-        r.level = next_level<Delay>(r.level, b, p.level_decay);
+        r.level = next_level<Delay>(r.level, bands.b, p.level_decay);
       }
       y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(r.level, both(r.osc)), p.vbass_gain),
                                 _mm_mul_pd(b, both(bass_weight_with_ebs))),
@@ -359,7 +368,7 @@ template <typename Delay>
     } else {
       // The frame's longest chain runs through the level; what does not wait
       // for it is taken first.
-      r.level = next_level<Delay>(r.level, b, p.level_decay);
+      r.level = next_level<Delay>(r.level, bands.b, p.level_decay);
       const Pair rest = _mm_add_pd(_mm_mul_pd(b, both(bass_weight_with_ebs)), bands.treble);
       y = _mm_add_pd(_mm_mul_pd(r.level, both(r.osc * lane0(p.vbass_gain))), rest);
     }
@@ -506,7 +515,7 @@ int skip_settled_silence(Registers<Delay>& r, const BlockParameters& p, const st
         r.phase += p.vbass_phase_step;
         if (r.phase >= vbass_phase_wrap) r.phase -= vbass_phase_wrap;
       } else {
-        turn_oscillator(r, p);
+        step_oscillator(r, p);
         osc = r.osc;
       }
       stepped = true;
@@ -542,14 +551,13 @@ inline bool switch_turned(const std::atomic<int>& vbass_enable, bool was_on) {
     return false;
 }
 
-// The loops below work on local copies of the registers and parameters: a
-// copy whose address is never taken stays in registers, where the caller's
-// might alias the delay ring and be written back at every frame.
+// The loops below work on a local copy of the registers: a copy whose
+// address is never taken stays in registers, where the caller's might alias
+// the delay ring and be written back at every frame.
 template <typename Frames, typename Delay>
-int frames_without_ebs(Registers<Delay>& state, const BlockParameters& parameters,
-                       const std::atomic<int>& vbass_enable, const Frames& frames, int i, int frame_count) {
+int frames_without_ebs(Registers<Delay>& state, const BlockParameters& p, const std::atomic<int>& vbass_enable,
+                       const Frames& frames, int i, int frame_count) {
   Registers<Delay> r = state;
-  const BlockParameters p = parameters;
   do {
     double u1, u0;
     frames.read(i, u1, u0);
@@ -561,15 +569,14 @@ int frames_without_ebs(Registers<Delay>& state, const BlockParameters& parameter
 
 // The same with EBS on: a run of the oscillator at a time, one step a frame.
 template <typename Frames, typename Delay>
-int frames_with_ebs(Registers<Delay>& state, const BlockParameters& parameters,
-                    const std::atomic<int>& vbass_enable, const Frames& frames, int i, int frame_count) {
+int frames_with_ebs(Registers<Delay>& state, const BlockParameters& p, const std::atomic<int>& vbass_enable,
+                    const Frames& frames, int i, int frame_count) {
   Registers<Delay> r = state;
-  const BlockParameters p = parameters;
   if constexpr (!Delay::dll_arithmetic) {
     do {
       double u1, u0;
       frames.read(i, u1, u0);
-      turn_oscillator(r, p);
+      step_oscillator(r, p);
       frames.write(i, run_frame(r, p, u1, u0, true));
     } while (++i < frame_count && !switch_turned<Delay>(vbass_enable, true));
     state = r;
@@ -631,7 +638,7 @@ void frames_gliding(Registers<Delay>& r, BlockParameters p, ParameterGlide& glid
     advance(glide);
   }
   glide.frames_left -= frame_count;
-  r.turning = _mm_setzero_pd();  // the phase has moved without it
+  r.cos_now = r.cos_before = 0.0;  // the phase has moved without the recurrence
   flush_treble_tail(r);
   r.delay.flush_tail();
 }
@@ -721,7 +728,8 @@ Registers<FractionalDelay> load_at_rate(const ProcessorState& state, const RateT
   Registers<FractionalDelay> r = load<FractionalDelay>(state);
   r.delay.s = &delay_state;
   r.delay.position = delay_state.position & (RateDelayState::length - 1);
-  r.turning = _mm_loadu_pd(state.vbass_turning);
+  r.cos_now = state.vbass_recurrence[0];
+  r.cos_before = state.vbass_recurrence[1];
   r.delay.x1 = _mm_loadu_pd(delay_state.in_1);
   r.delay.x2 = _mm_loadu_pd(delay_state.in_2);
   r.delay.y1 = _mm_loadu_pd(delay_state.out_1);
@@ -735,13 +743,16 @@ Registers<FractionalDelay> load_at_rate(const ProcessorState& state, const RateT
   return r;
 }
 
-// The oscillator's turn for a block at another rate, and its vector where a
-// glide or the start left none: sin x is taken as cos(x − π/2).
-void start_turning(BlockParameters& p, Registers<FractionalDelay>& r) {
-  if (_mm_movemask_pd(_mm_cmpeq_pd(r.turning, _mm_setzero_pd())) == 3) r.turning = vector_of(r.phase);
-  const Pair turn = vector_of(p.vbass_phase_step);
-  p.turn_cos = _mm_unpacklo_pd(turn, turn);
-  p.turn_sin = _mm_mul_pd(_mm_unpackhi_pd(turn, turn), pair(-1.0, 1.0));
+// The oscillator's recurrence for a block at another rate, taken from the
+// phase where a glide or the start left none; 2 cos of the step is kept for
+// as long as the step stays.
+void start_recurrence(BlockParameters& p, Registers<FractionalDelay>& r, ProcessorState& state) {
+  if (r.cos_now == 0.0 && r.cos_before == 0.0) restart_recurrence(r, p.vbass_phase_step);
+  if (state.vbass_recurrence_step != p.vbass_phase_step || state.vbass_twice_cos_step == 0.0) {
+    state.vbass_recurrence_step = p.vbass_phase_step;
+    state.vbass_twice_cos_step = 2.0 * phase_cosine(p.vbass_phase_step);
+  }
+  p.twice_cos_step = state.vbass_twice_cos_step;
 }
 
 void store_at_rate(const Registers<FractionalDelay>& r, ProcessorState& state, RateDelayState& delay_state) {
@@ -750,7 +761,8 @@ void store_at_rate(const Registers<FractionalDelay>& r, ProcessorState& state, R
   _mm_storeu_pd(delay_state.in_2, r.delay.x2);
   _mm_storeu_pd(delay_state.out_1, r.delay.y1);
   _mm_storeu_pd(delay_state.out_2, r.delay.y2);
-  _mm_storeu_pd(state.vbass_turning, r.turning);
+  state.vbass_recurrence[0] = r.cos_now;
+  state.vbass_recurrence[1] = r.cos_before;
   store(r, state);
 }
 }  // namespace
@@ -763,7 +775,7 @@ void process_float_at_rate(const ToneParameters& parameters, const RateTiming& t
   BlockParameters p = block_parameters(parameters);
   use_rate_timing(p, timing);
   Registers<FractionalDelay> r = load_at_rate(state, timing, delay_state);
-  start_turning(p, r);
+  start_recurrence(p, r, state);
   process(p, parameters.vbass_enable, r, RateFloatFrames{in_left, in_right, out_left, out_right}, frame_count);
   store_at_rate(r, state, delay_state);
 }

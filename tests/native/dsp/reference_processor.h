@@ -31,13 +31,12 @@ class ReferenceProcessor {
   // Float channels: the same values, not truncated, over 32768.
   void process(const ToneParameters& p, const float* left, const float* right, float* out_left,
                float* out_right, int frames) {
-    // At other rates the oscillator is a vector turned by the step, taken
-    // from its phase where there is none.
+    // At other rates the oscillator follows a recurrence, taken from its
+    // phase where there is none.
     turning = timing != nullptr;
     if (turning) {
-      if (state.vbass_turning[0] == 0.0 && state.vbass_turning[1] == 0.0) take_turning_from_phase();
-      turn_cos = phase_cosine(p.vbass_phase_step);
-      turn_sin = phase_cosine(p.vbass_phase_step - 1.5707963267948966);
+      if (state.vbass_recurrence[0] == 0.0 && state.vbass_recurrence[1] == 0.0) take_recurrence_from_phase(p);
+      twice_cos_step = 2.0 * phase_cosine(p.vbass_phase_step);
     }
     for (int i = 0; i < frames; ++i) {
       double out[2];
@@ -94,18 +93,18 @@ class ReferenceProcessor {
       std::memcpy(&glide.toward, toward, sizeof toward);
     }
     glide.frames_left -= frames;
-    state.vbass_turning[0] = state.vbass_turning[1] = 0.0;
+    state.vbass_recurrence[0] = state.vbass_recurrence[1] = 0.0;
   }
 
  private:
-  // The oscillator at other rates with the controls held: the vector
-  // (cos, sin) of its phase, turned by the step's (cos, sin) at every frame.
+  // The oscillator at other rates with the controls held: cos of the phase
+  // by the recurrence cos(x + w) = 2 cos w × cos x − cos(x − w).
   bool turning = false;
-  double turn_cos = 0.0, turn_sin = 0.0;
+  double twice_cos_step = 0.0;
 
-  void take_turning_from_phase() {
-    state.vbass_turning[0] = phase_cosine(state.vbass_phase);
-    state.vbass_turning[1] = phase_cosine(state.vbass_phase - 1.5707963267948966);
+  void take_recurrence_from_phase(const ToneParameters& p) {
+    state.vbass_recurrence[0] = phase_cosine(state.vbass_phase);
+    state.vbass_recurrence[1] = phase_cosine(state.vbass_phase - p.vbass_phase_step);
   }
 
   // One frame: out[0] and out[1] clamped to the 16-bit range, not truncated.
@@ -118,20 +117,20 @@ class ReferenceProcessor {
     const bool ebs = ebs_mix < 0.0 ? p.vbass_enable != 0 : ebs_mix > 0.0;
     const double mix = ebs_mix < 0.0 ? 1.0 : ebs_mix;
     if (ebs) {
-      double* v = state.vbass_turning;
+      double* c = state.vbass_recurrence;
       if (turning) {
-        state.vbass_osc = v[0];
-        const double c = v[0] * turn_cos - v[1] * turn_sin;
-        v[1] = v[1] * turn_cos + v[0] * turn_sin;
-        v[0] = c;
+        state.vbass_osc = c[0];
+        const double next = twice_cos_step * c[0] - c[1];
+        c[1] = c[0];
+        c[0] = next;
       } else {
         state.vbass_osc = phase_cosine(state.vbass_phase);
       }
       state.vbass_phase += p.vbass_phase_step;
       if (state.vbass_phase >= 6.28318) {
         state.vbass_phase -= 6.28318;
-        // The vector starts afresh from the phase at every wrap.
-        if (turning) take_turning_from_phase();
+        // The recurrence starts afresh from the phase at every wrap.
+        if (turning) take_recurrence_from_phase(p);
       }
     }
     double delayed[2] = {0.0, 0.0};
