@@ -106,7 +106,7 @@ struct FractionalDelay {
   // At other rates nothing is held to the DLL's bits, only to its sound: the
   // quotients by constants are products by their reciprocals, the EBS level
   // stops at its target as it falls, and with the controls held the
-  // oscillator turns a vector (below).
+  // oscillator follows a cosine recurrence (below).
   static constexpr bool dll_arithmetic = false;
   // The instance's ring, in place (a block does not copy it), and its
   // position, held here for the block. A frame tried on a copy of the
@@ -301,8 +301,9 @@ inline Pair next_level(Pair level, Pair b, Pair decay) {
 // place of a polynomial. The phase still steps, and the recurrence starts
 // afresh from it whenever it wraps, so rounding builds up over one period of
 // the tone at most, and no block boundary changes a bit.
-// Once per period: kept out of line, away from the frame's registers.
-// Returns cos of the phase (lane 0) and of the phase a step back (lane 1).
+//
+// Cos of the phase (lane 0) and of the phase a step back (lane 1). Once per
+// period: kept out of line, away from the frame's registers.
 [[gnu::noinline]] Pair recurrence_at(double phase, double step) {
   return phase_cosine_pair(pair(phase, phase - step));
 }
@@ -360,7 +361,7 @@ template <typename Delay>
       if (_mm_movemask_pd(_mm_cmpgt_pd(r.level, _mm_add_pd(near_target, p.level_margin))) == 3) {
         r.level = _mm_sub_pd(r.level, p.level_decay);
       } else {
-        r.level = next_level<Delay>(r.level, bands.b, p.level_decay);
+        r.level = next_level<Delay>(r.level, b, p.level_decay);
       }
       y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(r.level, both(r.osc)), p.vbass_gain),
                                 _mm_mul_pd(b, both(bass_weight_with_ebs))),
@@ -368,7 +369,7 @@ template <typename Delay>
     } else {
       // The frame's longest chain runs through the level; what does not wait
       // for it is taken first.
-      r.level = next_level<Delay>(r.level, bands.b, p.level_decay);
+      r.level = next_level<Delay>(r.level, b, p.level_decay);
       const Pair rest = _mm_add_pd(_mm_mul_pd(b, both(bass_weight_with_ebs)), bands.treble);
       y = _mm_add_pd(_mm_mul_pd(r.level, both(r.osc * lane0(p.vbass_gain))), rest);
     }
@@ -538,8 +539,6 @@ inline void flush_treble_tail(Registers<Delay>& r) {
   }
 }
 
-// Frames from `i` with EBS off, the first known to be so, until a frame finds
-// the switch on; returns that frame (or the end).
 // The DLL's window may flip the EBS switch during a block, so the DLL reads
 // it at every frame. The Linux plug-ins' hosts set their controls between
 // blocks, so at other rates it is read once, at the start of the block.
@@ -554,6 +553,9 @@ inline bool switch_turned(const std::atomic<int>& vbass_enable, bool was_on) {
 // The loops below work on a local copy of the registers: a copy whose
 // address is never taken stays in registers, where the caller's might alias
 // the delay ring and be written back at every frame.
+//
+// Frames from `i` with EBS off, the first known to be so, until a frame finds
+// the switch on; returns that frame (or the end).
 template <typename Frames, typename Delay>
 int frames_without_ebs(Registers<Delay>& state, const BlockParameters& p, const std::atomic<int>& vbass_enable,
                        const Frames& frames, int i, int frame_count) {
