@@ -19,7 +19,7 @@ class ReferenceProcessor {
   RateDelayState delay_state{};
 
   void process(const ToneParameters& p, short* samples, int frames) {
-    turning = false;
+    held_at_rate = false;
     for (int i = 0; i < frames; ++i) {
       double out[2];
       frame(p, samples[2 * i + 1] * 0.000030517578125, samples[2 * i] * 0.000030517578125, out);
@@ -33,8 +33,8 @@ class ReferenceProcessor {
                float* out_right, int frames) {
     // At other rates the oscillator follows a recurrence, taken from its
     // phase where there is none.
-    turning = timing != nullptr;
-    if (turning) {
+    held_at_rate = timing != nullptr;
+    if (held_at_rate) {
       if (state.vbass_recurrence[0] == 0.0 && state.vbass_recurrence[1] == 0.0) take_recurrence_from_phase(p);
       twice_cos_step = 2.0 * phase_cosine(p.vbass_phase_step);
     }
@@ -74,7 +74,7 @@ class ReferenceProcessor {
         timing = &moving;
       }
       double out[2];
-      turning = false;
+      held_at_rate = false;
       frame(p, right[i], left[i], out, g.ebs_mix);
       out_left[i] = static_cast<float>(out[0] / 32768.0);
       out_right[i] = static_cast<float>(out[1] / 32768.0);
@@ -99,7 +99,7 @@ class ReferenceProcessor {
  private:
   // The oscillator at other rates with the controls held: cos of the phase
   // by the recurrence cos(x + w) = 2 cos w × cos x − cos(x − w).
-  bool turning = false;
+  bool held_at_rate = false;
   double twice_cos_step = 0.0;
 
   void take_recurrence_from_phase(const ToneParameters& p) {
@@ -118,7 +118,7 @@ class ReferenceProcessor {
     const double mix = ebs_mix < 0.0 ? 1.0 : ebs_mix;
     if (ebs) {
       double* c = state.vbass_recurrence;
-      if (turning) {
+      if (held_at_rate) {
         state.vbass_osc = c[0];
         const double next = twice_cos_step * c[0] - c[1];
         c[1] = c[0];
@@ -130,7 +130,7 @@ class ReferenceProcessor {
       if (state.vbass_phase >= 6.28318) {
         state.vbass_phase -= 6.28318;
         // The recurrence starts afresh from the phase at every wrap.
-        if (turning) take_recurrence_from_phase(p);
+        if (held_at_rate) take_recurrence_from_phase(p);
       }
     }
     double delayed[2] = {0.0, 0.0};
@@ -223,7 +223,7 @@ class ReferenceProcessor {
       else
         state.vbass_level[j] = k;
     }
-    if (turning) return state.vbass_level[j] * (state.vbass_osc * p.vbass_gain) + (b * 0.5 + treble);
+    if (held_at_rate) return state.vbass_level[j] * (state.vbass_osc * p.vbass_gain) + (b * 0.5 + treble);
     return state.vbass_level[j] * state.vbass_osc * (p.vbass_gain * mix) + b * (1.0 - 0.5 * mix) + treble;
   }
 
