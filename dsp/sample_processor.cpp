@@ -58,10 +58,15 @@ inline Pair select(Pair mask, Pair if_set, Pair if_clear) {
 // it is read at every frame.
 struct BlockParameters {
   Pair coefficients;  // bass_freq, treb_freq
+  Pair keep;          // 1 − coefficients (the stages' form at other rates)
   Pair bass, treb, vbass_gain, hi, lo, gain;
   // What depends on the rate: the tuned constants at 44100 frames per second.
   Pair smoother_new = both(0.1), smoother_old = both(0.9), level_decay = both(0.000001);
   double vbass_phase_step;
+  // At other rates: 2 cos of the step (the oscillator's recurrence), and the
+  // products by constants taken together once (fold_rate_products).
+  double twice_cos_step;
+  Pair bass_new, treb_part, out_gain;
   // Four units in the last place of the largest b × 0.6 the limits allow, plus
   // the smallest normal number: at least twice the distance of any b × 0.6 from
   // its target (a not-a-number sends every frame to the division).
@@ -72,8 +77,9 @@ struct BlockParameters {
 // three samples back, so the left output reads the left input two frames back
 // and the right output the right input one frame back.
 struct InterleavedDelay {
-  // The DLL's own sound: its quotients are divisions, bit for bit.
-  static constexpr bool exact_quotients = true;
+  // The DLL's own sound, bit for bit: its quotients are divisions, its
+  // oscillator a phase and its cosine.
+  static constexpr bool dll_arithmetic = true;
   double line[3];
 
   // The delayed samples for the frame's two passes (lane 0 the first).
@@ -98,15 +104,17 @@ struct InterleavedDelay {
 // ring of the filters' outputs.
 struct FractionalDelay {
   // At other rates nothing is held to the DLL's bits, only to its sound: the
-  // quotients by constants are products by their reciprocals.
-  static constexpr bool exact_quotients = false;
+  // quotients by constants are products by their reciprocals, the EBS level
+  // stops at its target as it falls, and with the controls held the
+  // oscillator follows a cosine recurrence (below).
+  static constexpr bool dll_arithmetic = false;
   // The instance's ring, in place (a block does not copy it), and its
   // position, held here for the block. A frame tried on a copy of the
-  // registers (the settled-silence check) writes only into the slot the next
+  // registers (the settled-silence check) writes only into the slots the next
   // real frame writes first.
   RateDelayState* s;
-  unsigned position;
-  int whole[2];
+  unsigned position;     // the last frame's slot
+  const double* back[2];  // per output, &ring[length − whole frames][output]: back + 2 × slot is behind the slot
   Pair b0, b1, b2, a1, a2;
   Pair x1, x2, y1, y2;  // the filters' last inputs and outputs (lane 0 left)
 
@@ -119,9 +127,10 @@ struct FractionalDelay {
     x1 = x;
     y2 = y1;
     y1 = y;
-    const unsigned now = ++position & mask;
-    _mm_storeu_pd(s->ring[now], y);
-    return _mm_loadh_pd(_mm_load_sd(&s->ring[(now - whole[0]) & mask][0]), &s->ring[(now - whole[1]) & mask][1]);
+    position = (position + 1) & mask;
+    _mm_storeu_pd(s->ring[position], y);
+    _mm_storeu_pd(s->ring[position + RateDelayState::length], y);
+    return _mm_loadh_pd(_mm_load_sd(back[0] + 2 * position), back[1] + 2 * position);
   }
   // A silent frame changes nothing that will be read only when the ring and
   // the filters are at zero.
@@ -160,6 +169,7 @@ struct Registers {
   Pair smooth;       // bass_smooth[0], bass_smooth[1]
   Pair level;        // vbass_level[0], vbass_level[1]
   double phase, osc;
+  double cos_now, cos_before;  // at other rates: the oscillator's recurrence
 };
 
 template <typename Delay>
@@ -170,6 +180,7 @@ Registers<Delay> load(const ProcessorState& s) {
   r.level = pair(s.vbass_level[0], s.vbass_level[1]);
   r.phase = s.vbass_phase;
   r.osc = s.vbass_osc;
+  r.cos_now = r.cos_before = 0.0;
   return r;
 }
 
@@ -216,13 +227,23 @@ struct OscillatorRun {
 };
 
 // Both cascades for one input sample. Returns the last stages (bass, treble).
+// The DLL's stage is x += c × (u − x); at other rates it is x = (1 − c) × x +
+// c × u, the same filter with one addition fewer and a shorter chain from one
+// value of x to the next.
 template <typename Delay>
-[[gnu::always_inline]] inline Pair run_cascades(Registers<Delay>& r, Pair c, double u) {
-  const Pair x = both(u);
-  r.lp[0] = _mm_add_pd(r.lp[0], _mm_mul_pd(c, _mm_sub_pd(x, r.lp[0])));
-  r.lp[1] = _mm_add_pd(r.lp[1], _mm_mul_pd(c, _mm_sub_pd(r.lp[0], r.lp[1])));
-  r.lp[2] = _mm_add_pd(r.lp[2], _mm_mul_pd(c, _mm_sub_pd(r.lp[1], r.lp[2])));
-  r.lp[3] = _mm_add_pd(r.lp[3], _mm_mul_pd(c, _mm_sub_pd(r.lp[2], r.lp[3])));
+[[gnu::always_inline]] inline Pair stage(Pair x, Pair in, const BlockParameters& p) {
+  if constexpr (Delay::dll_arithmetic)
+    return _mm_add_pd(x, _mm_mul_pd(p.coefficients, _mm_sub_pd(in, x)));
+  else
+    return _mm_add_pd(_mm_mul_pd(p.keep, x), _mm_mul_pd(p.coefficients, in));
+}
+
+template <typename Delay>
+[[gnu::always_inline]] inline Pair run_cascades(Registers<Delay>& r, const BlockParameters& p, double u) {
+  r.lp[0] = stage<Delay>(r.lp[0], both(u), p);
+  r.lp[1] = stage<Delay>(r.lp[1], r.lp[0], p);
+  r.lp[2] = stage<Delay>(r.lp[2], r.lp[1], p);
+  r.lp[3] = stage<Delay>(r.lp[3], r.lp[2], p);
   return r.lp[3];
 }
 
@@ -236,39 +257,90 @@ struct Bands {
 template <typename Delay>
 [[gnu::always_inline]] inline Bands run_bands(Registers<Delay>& r, const BlockParameters& p, double u1, double u0) {
   const Pair delayed = r.delay.step(u1, u0);
-  const Pair last_first = run_cascades(r, p.coefficients, u1);
-  const Pair last_second = run_cascades(r, p.coefficients, u0);
+  const Pair last_first = run_cascades(r, p, u1);
+  const Pair last_second = run_cascades(r, p, u0);
   const Pair bass_last = _mm_unpacklo_pd(last_first, last_second);
   const Pair treb_last = _mm_unpackhi_pd(last_first, last_second);
 
-  Pair s = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(bass_last, p.bass), p.smoother_new),
-                      _mm_mul_pd(r.smooth, p.smoother_old));
-  s = at_most(s, both(smoother_ceiling));
-  r.smooth = s;
-  Pair b = Delay::exact_quotients ? _mm_div_pd(s, both(smoother_ceiling)) : _mm_mul_pd(s, both(1.0 / smoother_ceiling));
+  const Pair fresh = Delay::dll_arithmetic ? _mm_mul_pd(_mm_mul_pd(bass_last, p.bass), p.smoother_new)
+                                            : _mm_mul_pd(bass_last, p.bass_new);
+  const Pair s = _mm_add_pd(fresh, _mm_mul_pd(r.smooth, p.smoother_old));
+  r.smooth = at_most(s, both(smoother_ceiling));
+  // At other rates b is taken from the smoother's value before its ceiling, a
+  // step shorter: the same b whenever the bass limit is at most 1, as the
+  // sliders hold it.
+  Pair b = Delay::dll_arithmetic ? _mm_div_pd(r.smooth, both(smoother_ceiling))
+                                 : _mm_mul_pd(s, both(1.0 / smoother_ceiling));
   b = at_least(b, p.lo);
   b = at_most(b, p.hi);
 
-  Pair t = _mm_mul_pd(_mm_sub_pd(delayed, treb_last), p.treb);
-  t = at_most(t, both(treble_ceiling));
-  return {b, Delay::exact_quotients ? _mm_div_pd(t, both(treble_divisor)) : _mm_mul_pd(t, both(1.0 / treble_divisor))};
+  if constexpr (Delay::dll_arithmetic) {
+    const Pair t = at_most(_mm_mul_pd(_mm_sub_pd(delayed, treb_last), p.treb), both(treble_ceiling));
+    return {b, _mm_div_pd(t, both(treble_divisor))};
+  } else {
+    const Pair t = _mm_mul_pd(_mm_sub_pd(delayed, treb_last), p.treb_part);
+    return {b, at_most(t, both(treble_ceiling / treble_divisor))};
+  }
 }
 
 // The level falls while it lies above its target b / 1.6666666666666667, and
-// takes the target otherwise (b × 0.6 where quotients need not be exact).
+// takes the target otherwise. At other rates the target is b × 0.6 and the
+// level falls no further than it: one maximum in place of a choice.
 template <typename Delay>
 inline Pair next_level(Pair level, Pair b, Pair decay) {
-  const Pair target = Delay::exact_quotients ? _mm_div_pd(b, both(level_divisor)) : _mm_mul_pd(b, both(level_factor));
-  return select(_mm_cmpgt_pd(level, target), _mm_sub_pd(level, decay), target);
+  if constexpr (Delay::dll_arithmetic) {
+    const Pair target = _mm_div_pd(b, both(level_divisor));
+    return select(_mm_cmpgt_pd(level, target), _mm_sub_pd(level, decay), target);
+  } else {
+    return _mm_max_pd(_mm_sub_pd(level, decay), _mm_mul_pd(b, both(level_factor)));
+  }
+}
+
+// At other rates, with the controls held, the oscillator follows the
+// recurrence cos(x + w) = 2 cos w × cos x − cos(x − w): one product a frame in
+// place of a polynomial. The phase still steps, and the recurrence starts
+// afresh from it whenever it wraps, so rounding builds up over one period of
+// the tone at most, and no block boundary changes a bit.
+//
+// Cos of the phase (lane 0) and of the phase a step back (lane 1). Once per
+// period: kept out of line, away from the frame's registers.
+[[gnu::noinline]] Pair recurrence_at(double phase, double step) {
+  return phase_cosine_pair(pair(phase, phase - step));
+}
+
+template <typename Delay>
+inline void restart_recurrence(Registers<Delay>& r, double step) {
+  const Pair c = recurrence_at(r.phase, step);
+  r.cos_now = lane0(c);
+  r.cos_before = lane1(c);
+}
+
+template <typename Delay>
+inline void step_oscillator(Registers<Delay>& r, const BlockParameters& p) {
+  r.osc = r.cos_now;
+  const double next = p.twice_cos_step * r.cos_now - r.cos_before;
+  r.cos_before = r.cos_now;
+  r.cos_now = next;
+  r.phase += p.vbass_phase_step;
+  if (r.phase >= vbass_phase_wrap) {
+    r.phase -= vbass_phase_wrap;
+    restart_recurrence(r, p.vbass_phase_step);
+  }
 }
 
 // G × y × 32767 (the product is commutative bit for bit), clamped to the
 // 16-bit range before any conversion, so values beyond the int range stay at
 // the bound of their sign (a not-a-number gives the lower bound).
+template <typename Delay>
 inline Pair output_of(const BlockParameters& p, Pair y) {
-  Pair out = _mm_mul_pd(_mm_mul_pd(p.gain, y), both(output_scale));
-  out = _mm_max_pd(out, both(-32768.0));
-  return _mm_min_pd(out, both(32767.0));
+  if constexpr (Delay::dll_arithmetic) {
+    const Pair out = _mm_max_pd(_mm_mul_pd(_mm_mul_pd(p.gain, y), both(output_scale)), both(-32768.0));
+    return _mm_min_pd(out, both(32767.0));
+  } else {
+    // Over 32768 already (RateFloatFrames).
+    const Pair out = _mm_max_pd(_mm_mul_pd(y, p.out_gain), both(-32768.0 * input_scale));
+    return _mm_min_pd(out, both(32767.0 * input_scale));
+  }
 }
 
 // One frame: the first pass takes index 1 and writes index 0, the second pass
@@ -284,23 +356,27 @@ template <typename Delay>
     // Mostly the level lies well above its target: b × 0.6 is within two
     // units in the last place of the target, so a level beyond that product
     // by the block's margin decides without the division.
-    if constexpr (Delay::exact_quotients) {
+    if constexpr (Delay::dll_arithmetic) {
       const Pair near_target = _mm_mul_pd(b, both(level_factor));
       if (_mm_movemask_pd(_mm_cmpgt_pd(r.level, _mm_add_pd(near_target, p.level_margin))) == 3) {
         r.level = _mm_sub_pd(r.level, p.level_decay);
       } else {
         r.level = next_level<Delay>(r.level, b, p.level_decay);
       }
+      y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(r.level, both(r.osc)), p.vbass_gain),
+                                _mm_mul_pd(b, both(bass_weight_with_ebs))),
+                     bands.treble);
     } else {
+      // The frame's longest chain runs through the level; what does not wait
+      // for it is taken first.
       r.level = next_level<Delay>(r.level, b, p.level_decay);
+      const Pair rest = _mm_add_pd(_mm_mul_pd(b, both(bass_weight_with_ebs)), bands.treble);
+      y = _mm_add_pd(_mm_mul_pd(r.level, both(r.osc * lane0(p.vbass_gain))), rest);
     }
-    y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(r.level, both(r.osc)), p.vbass_gain),
-                              _mm_mul_pd(b, both(bass_weight_with_ebs))),
-                   bands.treble);
   } else {
     y = _mm_add_pd(b, bands.treble);
   }
-  return output_of(p, y);
+  return output_of<Delay>(p, y);
 }
 
 // A frame while the EBS switch fades: the sound with EBS on weighted by `mix`
@@ -315,7 +391,7 @@ template <typename Delay>
   const Pair y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(r.level, both(r.osc)), _mm_mul_pd(p.vbass_gain, both(mix))),
                                        _mm_mul_pd(bands.b, both(1.0 - bass_weight_with_ebs * mix))),
                             bands.treble);
-  return output_of(p, y);
+  return output_of<Delay>(p, y);
 }
 
 // 16-bit interleaved stereo, rewritten in place: index 0 left, index 1 right.
@@ -343,7 +419,10 @@ struct ShortFrames {
 // Float channels in −1…1: a sample takes the place of the scaled 16-bit one,
 // and the output is the value the 16-bit path would truncate, over 32768.
 // Outputs may be the inputs' own buffers: each frame is read before it is written.
-struct FloatFrames {
+// At other rates the processor's outputs come already over 32768 (the scale
+// is a power of two, so folding it into the gain changes no bit).
+template <bool outputs_scaled>
+struct FloatFramesOf {
   const float* in_left;
   const float* in_right;
   float* out_left;
@@ -351,17 +430,19 @@ struct FloatFrames {
 
   // A sample that is not finite counts as silence: one would otherwise stay
   // in the filters for good and hold the output at its lower bound.
-  static double finite_or_zero(float x) { return x - x == 0.0f ? x : 0.0; }
+  // Both channels at once, without branches: x − x is zero exactly when x is finite.
   void read(int i, double& u1, double& u0) const {
-    u1 = finite_or_zero(in_right[i]);
-    u0 = finite_or_zero(in_left[i]);
+    const Pair x = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(in_left + i), _mm_load_ss(in_right + i)));
+    const Pair u = _mm_and_pd(_mm_cmpeq_pd(_mm_sub_pd(x, x), _mm_setzero_pd()), x);
+    u1 = lane1(u);
+    u0 = lane0(u);
   }
   bool silent(int i) const {
     double u1, u0;
     read(i, u1, u0);
     return u1 == 0.0 && u0 == 0.0;
   }
-  static __m128 convert(Pair out) { return _mm_cvtpd_ps(_mm_mul_pd(out, both(input_scale))); }
+  static __m128 convert(Pair out) { return _mm_cvtpd_ps(outputs_scaled ? out : _mm_mul_pd(out, both(input_scale))); }
   static bool writes_zero(Pair out) {
     return _mm_movemask_ps(_mm_cmpeq_ps(convert(out), _mm_setzero_ps())) == 0xf;
   }
@@ -372,6 +453,8 @@ struct FloatFrames {
   }
   void write_silence(int i) const { out_left[i] = out_right[i] = 0.0f; }
 };
+using FloatFrames = FloatFramesOf<false>;
+using RateFloatFrames = FloatFramesOf<true>;
 
 inline bool same_bits(Pair a, Pair b) {
   return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_castpd_si128(a), _mm_castpd_si128(b))) == 0xffff;
@@ -422,19 +505,24 @@ int skip_settled_silence(Registers<Delay>& r, const BlockParameters& p, const st
   if (!settled.ebs_off) return first;
   int i = first;
   bool stepped = false;
-  double phase_before_step = r.phase;
+  double phase_before_step = r.phase, osc = r.osc;
   for (; i < frame_count && frames.silent(i); ++i) {
     const bool ebs_on = vbass_enable.load(std::memory_order_relaxed) != 0;
     if (ebs_on && !settled.ebs_on) break;
     frames.write_silence(i);
     if (ebs_on) {
-      phase_before_step = r.phase;
-      r.phase += p.vbass_phase_step;
-      if (r.phase >= vbass_phase_wrap) r.phase -= vbass_phase_wrap;
+      if constexpr (Delay::dll_arithmetic) {
+        phase_before_step = r.phase;
+        r.phase += p.vbass_phase_step;
+        if (r.phase >= vbass_phase_wrap) r.phase -= vbass_phase_wrap;
+      } else {
+        step_oscillator(r, p);
+        osc = r.osc;
+      }
       stepped = true;
     }
   }
-  if (stepped) r.osc = phase_cosine(phase_before_step);
+  if (stepped) r.osc = Delay::dll_arithmetic ? phase_cosine(phase_before_step) : osc;
   silent_frames_skipped.fetch_add(static_cast<unsigned long long>(i - first), std::memory_order_relaxed);
   return i;
 }
@@ -451,23 +539,51 @@ inline void flush_treble_tail(Registers<Delay>& r) {
   }
 }
 
+// The DLL's window may flip the EBS switch during a block, so the DLL reads
+// it at every frame. The Linux plug-ins' hosts set their controls between
+// blocks, so at other rates it is read once, at the start of the block.
+template <typename Delay>
+inline bool switch_turned(const std::atomic<int>& vbass_enable, bool was_on) {
+  if constexpr (Delay::dll_arithmetic)
+    return (vbass_enable.load(std::memory_order_relaxed) != 0) != was_on;
+  else
+    return false;
+}
+
+// The loops below work on a local copy of the registers: a copy whose
+// address is never taken stays in registers, where the caller's might alias
+// the delay ring and be written back at every frame.
+//
 // Frames from `i` with EBS off, the first known to be so, until a frame finds
 // the switch on; returns that frame (or the end).
 template <typename Frames, typename Delay>
-int frames_without_ebs(Registers<Delay>& r, const BlockParameters& p, const std::atomic<int>& vbass_enable,
+int frames_without_ebs(Registers<Delay>& state, const BlockParameters& p, const std::atomic<int>& vbass_enable,
                        const Frames& frames, int i, int frame_count) {
+  Registers<Delay> r = state;
   do {
     double u1, u0;
     frames.read(i, u1, u0);
     frames.write(i, run_frame(r, p, u1, u0, false));
-  } while (++i < frame_count && vbass_enable.load(std::memory_order_relaxed) == 0);
+  } while (++i < frame_count && !switch_turned<Delay>(vbass_enable, false));
+  state = r;
   return i;
 }
 
 // The same with EBS on: a run of the oscillator at a time, one step a frame.
 template <typename Frames, typename Delay>
-int frames_with_ebs(Registers<Delay>& r, const BlockParameters& p, const std::atomic<int>& vbass_enable,
+int frames_with_ebs(Registers<Delay>& state, const BlockParameters& p, const std::atomic<int>& vbass_enable,
                     const Frames& frames, int i, int frame_count) {
+  Registers<Delay> r = state;
+  if constexpr (!Delay::dll_arithmetic) {
+    do {
+      double u1, u0;
+      frames.read(i, u1, u0);
+      step_oscillator(r, p);
+      frames.write(i, run_frame(r, p, u1, u0, true));
+    } while (++i < frame_count && !switch_turned<Delay>(vbass_enable, true));
+    state = r;
+    return i;
+  }
   OscillatorRun run;
   for (;;) {
     const int n = run.fill(r.phase, p.vbass_phase_step, frame_count - i);
@@ -477,19 +593,31 @@ int frames_with_ebs(Registers<Delay>& r, const BlockParameters& p, const std::at
       r.osc = run.cosines[j];
       r.phase = run.phases[j + 1];
       frames.write(i, run_frame(r, p, u1, u0, true));
-      if (++i == frame_count || vbass_enable.load(std::memory_order_relaxed) == 0) return i;
+      if (++i == frame_count || vbass_enable.load(std::memory_order_relaxed) == 0) {
+        state = r;
+        return i;
+      }
     }
   }
 }
 
+// At other rates a product of a signal by two per-block values is one product
+// by theirs: a multiplication fewer on the frame's chain.
+void fold_rate_products(BlockParameters& p) {
+  p.bass_new = _mm_mul_pd(p.bass, p.smoother_new);
+  p.treb_part = _mm_mul_pd(p.treb, both(1.0 / treble_divisor));
+  p.out_gain = _mm_mul_pd(_mm_mul_pd(p.gain, both(output_scale)), both(input_scale));
+}
+
 // Frames while a glide runs: every frame takes the glide's point, which then
 // moves on. The oscillator steps one frame at a time, as its step may move too.
-template <typename Delay>
-void frames_gliding(Registers<Delay>& r, BlockParameters p, ParameterGlide& glide, const FloatFrames& frames,
+template <typename Frames, typename Delay>
+void frames_gliding(Registers<Delay>& r, BlockParameters p, ParameterGlide& glide, const Frames& frames,
                     int frame_count) {
   for (int i = 0; i < frame_count; ++i) {
     const GlidePoint& g = glide.now;
     p.coefficients = pair(g.bass_freq, g.treb_freq);
+    p.keep = _mm_sub_pd(both(1.0), p.coefficients);
     const double hi = g.bass * bass_limit_factor;
     p.bass = both(g.bass);
     p.hi = both(hi);
@@ -498,6 +626,7 @@ void frames_gliding(Registers<Delay>& r, BlockParameters p, ParameterGlide& glid
     p.vbass_gain = both(g.vbass_gain);
     p.gain = both(g.preamp * preamp_factor);
     r.delay.follow(g);
+    if constexpr (!Delay::dll_arithmetic) fold_rate_products(p);
     double u1, u0;
     frames.read(i, u1, u0);
     if (g.ebs_mix > 0.0) {
@@ -511,6 +640,7 @@ void frames_gliding(Registers<Delay>& r, BlockParameters p, ParameterGlide& glid
     advance(glide);
   }
   glide.frames_left -= frame_count;
+  r.cos_now = r.cos_before = 0.0;  // the phase has moved without the recurrence
   flush_treble_tail(r);
   r.delay.flush_tail();
 }
@@ -519,6 +649,7 @@ BlockParameters block_parameters(const ToneParameters& parameters) {
   constexpr auto relaxed = std::memory_order_relaxed;
   BlockParameters p;
   p.coefficients = pair(parameters.bass_freq.load(relaxed), parameters.treb_freq.load(relaxed));
+  p.keep = _mm_sub_pd(both(1.0), p.coefficients);
   const double bass = parameters.bass.load(relaxed);
   const double hi = bass * bass_limit_factor;
   p.bass = both(bass);
@@ -591,19 +722,21 @@ void use_rate_timing(BlockParameters& p, const RateTiming& timing) {
   p.smoother_new = both(timing.smoother_new);
   p.smoother_old = both(timing.smoother_old);
   p.level_decay = both(timing.level_decay);
+  fold_rate_products(p);
 }
 
 Registers<FractionalDelay> load_at_rate(const ProcessorState& state, const RateTiming& timing,
                                         RateDelayState& delay_state) {
   Registers<FractionalDelay> r = load<FractionalDelay>(state);
   r.delay.s = &delay_state;
-  r.delay.position = delay_state.position;
+  r.delay.position = delay_state.position & (RateDelayState::length - 1);
+  r.cos_now = state.vbass_recurrence[0];
+  r.cos_before = state.vbass_recurrence[1];
   r.delay.x1 = _mm_loadu_pd(delay_state.in_1);
   r.delay.x2 = _mm_loadu_pd(delay_state.in_2);
   r.delay.y1 = _mm_loadu_pd(delay_state.out_1);
   r.delay.y2 = _mm_loadu_pd(delay_state.out_2);
-  r.delay.whole[0] = timing.delay_whole[0];
-  r.delay.whole[1] = timing.delay_whole[1];
+  for (int j = 0; j < 2; ++j) r.delay.back[j] = &delay_state.ring[RateDelayState::length - timing.delay_whole[j]][j];
   r.delay.b0 = pair(timing.delay_b0[0], timing.delay_b0[1]);
   r.delay.b1 = pair(timing.delay_b1[0], timing.delay_b1[1]);
   r.delay.b2 = pair(timing.delay_b2[0], timing.delay_b2[1]);
@@ -612,12 +745,26 @@ Registers<FractionalDelay> load_at_rate(const ProcessorState& state, const RateT
   return r;
 }
 
+// The oscillator's recurrence for a block at another rate, taken from the
+// phase where a glide or the start left none; 2 cos of the step is kept for
+// as long as the step stays.
+void start_recurrence(BlockParameters& p, Registers<FractionalDelay>& r, ProcessorState& state) {
+  if (r.cos_now == 0.0 && r.cos_before == 0.0) restart_recurrence(r, p.vbass_phase_step);
+  if (state.vbass_recurrence_step != p.vbass_phase_step || state.vbass_twice_cos_step == 0.0) {
+    state.vbass_recurrence_step = p.vbass_phase_step;
+    state.vbass_twice_cos_step = 2.0 * phase_cosine(p.vbass_phase_step);
+  }
+  p.twice_cos_step = state.vbass_twice_cos_step;
+}
+
 void store_at_rate(const Registers<FractionalDelay>& r, ProcessorState& state, RateDelayState& delay_state) {
   delay_state.position = r.delay.position;
   _mm_storeu_pd(delay_state.in_1, r.delay.x1);
   _mm_storeu_pd(delay_state.in_2, r.delay.x2);
   _mm_storeu_pd(delay_state.out_1, r.delay.y1);
   _mm_storeu_pd(delay_state.out_2, r.delay.y2);
+  state.vbass_recurrence[0] = r.cos_now;
+  state.vbass_recurrence[1] = r.cos_before;
   store(r, state);
 }
 }  // namespace
@@ -630,7 +777,8 @@ void process_float_at_rate(const ToneParameters& parameters, const RateTiming& t
   BlockParameters p = block_parameters(parameters);
   use_rate_timing(p, timing);
   Registers<FractionalDelay> r = load_at_rate(state, timing, delay_state);
-  process(p, parameters.vbass_enable, r, FloatFrames{in_left, in_right, out_left, out_right}, frame_count);
+  start_recurrence(p, r, state);
+  process(p, parameters.vbass_enable, r, RateFloatFrames{in_left, in_right, out_left, out_right}, frame_count);
   store_at_rate(r, state, delay_state);
 }
 
@@ -639,17 +787,16 @@ void process_float_gliding(ParameterGlide& glide, const RateTiming* timing, Proc
                            float* out_left, float* out_right, int frame_count) {
   if (frame_count <= 0) return;
   const DefaultFloatingPointMode mode;
-  const FloatFrames frames{in_left, in_right, out_left, out_right};
   BlockParameters p{};
   if (timing) {
     use_rate_timing(p, *timing);
     Registers<FractionalDelay> r = load_at_rate(state, *timing, delay_state);
-    frames_gliding(r, p, glide, frames, frame_count);
+    frames_gliding(r, p, glide, RateFloatFrames{in_left, in_right, out_left, out_right}, frame_count);
     store_at_rate(r, state, delay_state);
   } else {
     Registers<InterleavedDelay> r = load<InterleavedDelay>(state);
     std::memcpy(r.delay.line, state.delay, sizeof state.delay);
-    frames_gliding(r, p, glide, frames, frame_count);
+    frames_gliding(r, p, glide, FloatFrames{in_left, in_right, out_left, out_right}, frame_count);
     std::memcpy(state.delay, r.delay.line, sizeof state.delay);
     store(r, state);
   }

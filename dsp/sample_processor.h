@@ -16,6 +16,10 @@ struct ProcessorState {
   double vbass_phase;
   double vbass_osc;
   double vbass_level[2];
+  // At other rates: cos of the phase and of the phase a step back, carried
+  // frame by frame; zero where none is taken yet (at the start, after a glide).
+  double vbass_recurrence[2];
+  double vbass_recurrence_step, vbass_twice_cos_step;  // the step, and 2 cos of it
 };
 
 // The DLL's one state, private to its processor; exposed so tests can inspect

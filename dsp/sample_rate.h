@@ -25,7 +25,9 @@ struct RateTiming {
 // linear and time-invariant), so both channels share one ring.
 struct RateDelayState {
   static constexpr int length = 64;  // a power of two beyond the longest delay (about 48 frames at 768 kHz)
-  double ring[length][2];            // the filters' outputs, left and right, by frame
+  // The filters' outputs, left and right, by frame; the second half repeats
+  // the first, so that reading back needs no wrap.
+  double ring[2 * length][2];
   double in_1[2], in_2[2];           // the filters' last two inputs
   double out_1[2], out_2[2];         // and outputs
   unsigned position;

@@ -19,6 +19,7 @@ class ReferenceProcessor {
   RateDelayState delay_state{};
 
   void process(const ToneParameters& p, short* samples, int frames) {
+    held_at_rate = false;
     for (int i = 0; i < frames; ++i) {
       double out[2];
       frame(p, samples[2 * i + 1] * 0.000030517578125, samples[2 * i] * 0.000030517578125, out);
@@ -30,6 +31,13 @@ class ReferenceProcessor {
   // Float channels: the same values, not truncated, over 32768.
   void process(const ToneParameters& p, const float* left, const float* right, float* out_left,
                float* out_right, int frames) {
+    // At other rates the oscillator follows a recurrence, taken from its
+    // phase where there is none.
+    held_at_rate = timing != nullptr;
+    if (held_at_rate) {
+      if (state.vbass_recurrence[0] == 0.0 && state.vbass_recurrence[1] == 0.0) take_recurrence_from_phase(p);
+      twice_cos_step = 2.0 * phase_cosine(p.vbass_phase_step);
+    }
     for (int i = 0; i < frames; ++i) {
       double out[2];
       frame(p, right[i], left[i], out);
@@ -66,6 +74,7 @@ class ReferenceProcessor {
         timing = &moving;
       }
       double out[2];
+      held_at_rate = false;
       frame(p, right[i], left[i], out, g.ebs_mix);
       out_left[i] = static_cast<float>(out[0] / 32768.0);
       out_right[i] = static_cast<float>(out[1] / 32768.0);
@@ -84,9 +93,20 @@ class ReferenceProcessor {
       std::memcpy(&glide.toward, toward, sizeof toward);
     }
     glide.frames_left -= frames;
+    state.vbass_recurrence[0] = state.vbass_recurrence[1] = 0.0;
   }
 
  private:
+  // The oscillator at other rates with the controls held: cos of the phase
+  // by the recurrence cos(x + w) = 2 cos w × cos x − cos(x − w).
+  bool held_at_rate = false;
+  double twice_cos_step = 0.0;
+
+  void take_recurrence_from_phase(const ToneParameters& p) {
+    state.vbass_recurrence[0] = phase_cosine(state.vbass_phase);
+    state.vbass_recurrence[1] = phase_cosine(state.vbass_phase - p.vbass_phase_step);
+  }
+
   // One frame: out[0] and out[1] clamped to the 16-bit range, not truncated.
   // `ebs_mix` weighs the EBS sound against the plain one while it fades (only
   // when gliding); otherwise the switch decides.
@@ -97,19 +117,46 @@ class ReferenceProcessor {
     const bool ebs = ebs_mix < 0.0 ? p.vbass_enable != 0 : ebs_mix > 0.0;
     const double mix = ebs_mix < 0.0 ? 1.0 : ebs_mix;
     if (ebs) {
-      state.vbass_osc = phase_cosine(state.vbass_phase);
+      double* c = state.vbass_recurrence;
+      if (held_at_rate) {
+        state.vbass_osc = c[0];
+        const double next = twice_cos_step * c[0] - c[1];
+        c[1] = c[0];
+        c[0] = next;
+      } else {
+        state.vbass_osc = phase_cosine(state.vbass_phase);
+      }
       state.vbass_phase += p.vbass_phase_step;
-      if (state.vbass_phase >= 6.28318) state.vbass_phase -= 6.28318;
+      if (state.vbass_phase >= 6.28318) {
+        state.vbass_phase -= 6.28318;
+        // The recurrence starts afresh from the phase at every wrap.
+        if (held_at_rate) take_recurrence_from_phase(p);
+      }
     }
     double delayed[2] = {0.0, 0.0};
     if (timing) fractional_delays(u1, u0, delayed);
     const double y_first = pass(p, u1, 0, ebs, mix, hi, lo, delayed[0]);
     const double y_second = pass(p, u0, 1, ebs, mix, hi, lo, delayed[1]);
-    out[0] = clamp(g * y_first * 32767.0);
-    out[1] = clamp(y_second * g * 32767.0);
+    if (timing) {
+      // At other rates products by per-block values are taken together.
+      out[0] = clamp(y_first * (g * 32767.0));
+      out[1] = clamp(y_second * (g * 32767.0));
+    } else {
+      out[0] = clamp(g * y_first * 32767.0);
+      out[1] = clamp(y_second * g * 32767.0);
+    }
   }
 
-  static void stages(double* lp, double c, double u) {
+  void stages(double* lp, double c, double u) const {
+    if (timing) {
+      // At other rates a stage takes the form x = (1 − c) × x + c × u.
+      const double keep = 1.0 - c;
+      lp[0] = keep * lp[0] + c * u;
+      lp[1] = keep * lp[1] + c * lp[0];
+      lp[2] = keep * lp[2] + c * lp[1];
+      lp[3] = keep * lp[3] + c * lp[2];
+      return;
+    }
     lp[0] += c * (u - lp[0]);
     lp[1] += c * (lp[0] - lp[1]);
     lp[2] += c * (lp[1] - lp[2]);
@@ -140,26 +187,43 @@ class ReferenceProcessor {
     stages(state.bass_lp, p.bass_freq, u);
     const double smoother_new = timing ? timing->smoother_new : 0.1;
     const double smoother_old = timing ? timing->smoother_old : 0.9;
-    double s = state.bass_lp[3] * p.bass * smoother_new + state.bass_smooth[j] * smoother_old;
+    double s = timing ? state.bass_lp[3] * (p.bass * smoother_new) + state.bass_smooth[j] * smoother_old
+                      : state.bass_lp[3] * p.bass * smoother_new + state.bass_smooth[j] * smoother_old;
+    const double before_ceiling = s;
     if (s > 15.0) s = 15.0;
     state.bass_smooth[j] = s;
-    // At other rates the quotients by constants are products by their reciprocals.
-    double b = timing ? s * (1.0 / 15.0) : s / 15.0;
+    // At other rates the quotients by constants are products by their
+    // reciprocals, and b is taken from the smoother's value before its ceiling.
+    double b = timing ? before_ceiling * (1.0 / 15.0) : s / 15.0;
     if (b < lo) b = lo;
     if (b > hi) b = hi;
     stages(state.treb_lp, p.treb_freq, u);
-    double t = ((timing ? delayed : state.delay[0]) - state.treb_lp[3]) * p.treb;
-    if (t > 3.0) t = 3.0;
+    double treble;
+    if (timing) {
+      treble = (delayed - state.treb_lp[3]) * (p.treb * (1.0 / 18.0));
+      if (treble > 3.0 / 18.0) treble = 3.0 / 18.0;
+    } else {
+      double t = (state.delay[0] - state.treb_lp[3]) * p.treb;
+      if (t > 3.0) t = 3.0;
+      treble = t / 18.0;
+    }
     state.delay[0] = state.delay[1];
     state.delay[1] = state.delay[2];
     state.delay[2] = u;
-    const double treble = timing ? t * (1.0 / 18.0) : t / 18.0;
     if (!ebs) return b + treble;
-    const double k = timing ? b * 0.6 : b / 1.6666666666666667;
-    if (state.vbass_level[j] > k)
-      state.vbass_level[j] -= timing ? timing->level_decay : 0.000001;
-    else
-      state.vbass_level[j] = k;
+    if (timing) {
+      // At other rates the level falls no further than its target.
+      const double k = b * 0.6;
+      const double fallen = state.vbass_level[j] - timing->level_decay;
+      state.vbass_level[j] = fallen > k ? fallen : k;
+    } else {
+      const double k = b / 1.6666666666666667;
+      if (state.vbass_level[j] > k)
+        state.vbass_level[j] -= 0.000001;
+      else
+        state.vbass_level[j] = k;
+    }
+    if (held_at_rate) return state.vbass_level[j] * (state.vbass_osc * p.vbass_gain) + (b * 0.5 + treble);
     return state.vbass_level[j] * state.vbass_osc * (p.vbass_gain * mix) + b * (1.0 - 0.5 * mix) + treble;
   }
 
