@@ -90,17 +90,16 @@ void BM_ProcessFloat(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessFloat)->ArgNames({"ebs", "block"})->ArgsProduct({{0, 1}, {64, 576, 8192}});
 
-// A Linux plug-in instance at a host rate (arg 0: 44100 runs the DLL's
-// arithmetic, any other the rate-true path), the window's defaults, loud noise
-// in place in blocks of 512: what the rate costs per frame, side by side.
-void BM_PluginAtRate(benchmark::State& state) {
-  const double rate = static_cast<double>(state.range(0));
-  const int block = 512;
+// A Linux plug-in instance at a host rate, the window's defaults with EBS as
+// given, loud noise in place in blocks; before each block, move sets the
+// controls as a host would. What the frames cost, as the counter ns_per_frame.
+template <class Move>
+void run_plugin_in_blocks(benchmark::State& state, double rate, int block, float ebs, Move move) {
   stereo_plugin::Instance instance(rate);
   ToneSettings settings = default_tone_settings();
   float controls[stereo_plugin::control_count];
   for (unsigned k = 0; k < stereo_plugin::slider_count; ++k) controls[k] = static_cast<float>(settings.percent[k]);
-  controls[stereo_plugin::slider_count] = static_cast<float>(state.range(1));
+  controls[stereo_plugin::slider_count] = ebs;
   for (unsigned k = 0; k < stereo_plugin::control_count; ++k)
     instance.connect(stereo_plugin::first_slider + k, &controls[k]);
   const int frames = 1 << 16;
@@ -111,6 +110,7 @@ void BM_PluginAtRate(benchmark::State& state) {
     split_channels(source, left, right);
     state.ResumeTiming();
     for (int start = 0; start + block <= frames; start += block) {
+      move(controls);
       instance.connect(stereo_plugin::in_left, &left[start]);
       instance.connect(stereo_plugin::in_right, &right[start]);
       instance.connect(stereo_plugin::out_left, &left[start]);
@@ -124,44 +124,25 @@ void BM_PluginAtRate(benchmark::State& state) {
   state.counters["ns_per_frame"] = benchmark::Counter(
       processed * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// At a host rate (arg 0: 44100 runs the DLL's arithmetic, any other the
+// rate-true path), controls held, in blocks of 512: what the rate costs per
+// frame, side by side.
+void BM_PluginAtRate(benchmark::State& state) {
+  run_plugin_in_blocks(state, static_cast<double>(state.range(0)), 512, static_cast<float>(state.range(1)),
+                       [](float*) {});
+}
 BENCHMARK(BM_PluginAtRate)->ArgNames({"rate", "ebs"})->ArgsProduct({{44100, 48000, 96000}, {0, 1}});
 
 // The same while a host moves a control at every block of 64 (a slider
 // dragged to and fro, arg 1: the slider's index), so the instance glides all
 // the time: what automation costs per frame.
 void BM_PluginGliding(benchmark::State& state) {
-  const double rate = static_cast<double>(state.range(0));
   const unsigned moved = static_cast<unsigned>(state.range(1));
-  const int block = 64;
-  stereo_plugin::Instance instance(rate);
-  ToneSettings settings = default_tone_settings();
-  float controls[stereo_plugin::control_count];
-  for (unsigned k = 0; k < stereo_plugin::slider_count; ++k) controls[k] = static_cast<float>(settings.percent[k]);
-  controls[stereo_plugin::slider_count] = 1.0f;
-  for (unsigned k = 0; k < stereo_plugin::control_count; ++k)
-    instance.connect(stereo_plugin::first_slider + k, &controls[k]);
-  const int frames = 1 << 16;
-  const std::vector<short> source = noise(frames);
-  std::vector<float> left(frames), right(frames);
   int step = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    split_channels(source, left, right);
-    state.ResumeTiming();
-    for (int start = 0; start + block <= frames; start += block) {
-      controls[moved] = static_cast<float>(10 + (step++ % 160 < 80 ? step % 80 : 80 - step % 80));
-      instance.connect(stereo_plugin::in_left, &left[start]);
-      instance.connect(stereo_plugin::in_right, &right[start]);
-      instance.connect(stereo_plugin::out_left, &left[start]);
-      instance.connect(stereo_plugin::out_right, &right[start]);
-      instance.run(block);
-    }
-    benchmark::DoNotOptimize(left.data());
-    benchmark::DoNotOptimize(right.data());
-  }
-  const double processed = static_cast<double>(state.iterations()) * (frames / block * block);
-  state.counters["ns_per_frame"] = benchmark::Counter(
-      processed * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  run_plugin_in_blocks(state, static_cast<double>(state.range(0)), 64, 1.0f, [&](float* controls) {
+    controls[moved] = static_cast<float>(10 + (step++ % 160 < 80 ? step % 80 : 80 - step % 80));
+  });
 }
 BENCHMARK(BM_PluginGliding)->ArgNames({"rate", "slider"})->ArgsProduct({{44100, 48000}, {1}});
 

@@ -37,15 +37,28 @@ void watch_destruction(HWND window) {
       window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&record_destruction<slot>)));
 }
 
-// configure and a second init ask the window thread and return at once: what
-// they ask for happens soon after.
-bool soon(const std::function<bool()>& condition) {
-  const DWORD started = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - started > 10000) return false;
-    Sleep(10);
-  }
-  return true;
+// configure and a second init post a show request to the window's own thread
+// and return at once: the request's handling is what the tests wait for.
+HANDLE show_handled = nullptr;
+WNDPROC show_original = nullptr;
+
+LRESULT CALLBACK note_show_handled(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  const LRESULT result = CallWindowProcW(show_original, window, message, wparam, lparam);
+  if (message == show_window_request) SetEvent(show_handled);
+  return result;
+}
+
+// Makes the call and waits (bounded) until the window has handled the show
+// request it posted.
+bool show_request_handled(HWND window, const std::function<void()>& call) {
+  show_handled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  show_original = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&note_show_handled)));
+  call();
+  const bool handled = WaitForSingleObject(show_handled, 10000) == WAIT_OBJECT_0;
+  SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(show_original));
+  CloseHandle(show_handled);
+  return handled;
 }
 
 RECT window_rect(HWND window) {
@@ -127,9 +140,9 @@ TEST_F(LifecycleTest, CloseThenConfigureShowsTheSameWindowAgain) {
   EXPECT_FALSE(IsWindowVisible(main_window));
   EXPECT_EQ(stored("gui"), "0");
 
-  configure_module(&module);
-  EXPECT_TRUE(soon([] { return IsWindowVisible(main_window) != FALSE; }));
-  EXPECT_TRUE(soon([this] { return stored("gui") == "1"; }));
+  EXPECT_TRUE(show_request_handled(main_window, [this] { configure_module(&module); }));
+  EXPECT_TRUE(IsWindowVisible(main_window));
+  EXPECT_EQ(stored("gui"), "1");
   EXPECT_EQ(main_window, window);
   EXPECT_EQ(sliders[2], slider);
   EXPECT_EQ(slider->position, 40);
@@ -174,9 +187,9 @@ TEST_F(LifecycleTest, StoredSettingsComeBackAfterARestart) {
   EXPECT_EQ(sliders[1]->position, 112);
   EXPECT_FALSE(ebs_toggle()->on());
   EXPECT_EQ(tone_parameters.vbass_enable.load(), 0);
-  configure_module(&module);
-  EXPECT_TRUE(soon([] { return IsWindowVisible(main_window) != FALSE; }));
-  EXPECT_TRUE(soon([this] { return stored("gui") == "1"; }));
+  EXPECT_TRUE(show_request_handled(main_window, [this] { configure_module(&module); }));
+  EXPECT_TRUE(IsWindowVisible(main_window));
+  EXPECT_EQ(stored("gui"), "1");
 }
 
 TEST_F(LifecycleTest, AWindowOffEveryMonitorComesBackOntoTheNearestOne) {
@@ -299,9 +312,9 @@ TEST_F(HostThreadsTest, SecondInitShowsTheSameWindowAndQuitLeavesNone) {
   init_module(&module);
   const HWND main = main_window, about = about_window;
   ShowWindow(main_window, SW_HIDE);
-  init_module(&module);
+  EXPECT_TRUE(show_request_handled(main, [this] { init_module(&module); }));
   EXPECT_EQ(main_window, main);
-  EXPECT_TRUE(soon([main] { return IsWindowVisible(main) != FALSE; }));
+  EXPECT_TRUE(IsWindowVisible(main));
   move_things();
   quit_module(&module);
   expect_saved_and_gone(main, about);

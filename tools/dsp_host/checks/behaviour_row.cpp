@@ -1,3 +1,4 @@
+#include "tools/dsp_host/check_tools/condition_wait.h"
 #include "tools/dsp_host/checks/behaviour_row.h"
 
 #include "tools/dsp_host/instruments/object_census.h"
@@ -93,11 +94,15 @@ bool BehaviourRow::prompt_call(HostThread& thread, const std::string& what,
 void BehaviourRow::wait_for(std::initializer_list<const TimedCall*> calls) {
   const DWORD start = GetTickCount();
   for (const TimedCall* call : calls) {
-    // In slices, so that the validator sees the row alive meanwhile.
-    while (!call->returned && GetTickCount() - start < hang_wait_ms) {
-      Sleep(50);
-      ctx.report.progress();
-    }
+    const DWORD elapsed = GetTickCount() - start;
+    if (elapsed >= hang_wait_ms) return;
+    // Each look counts as progress, so that the validator sees the row alive meanwhile.
+    wait_until(
+        [&] {
+          ctx.report.progress();
+          return call->returned != 0;
+        },
+        hang_wait_ms - elapsed);
   }
 }
 
@@ -169,13 +174,6 @@ CheckResult run_behaviour(ValidateContext& ctx, const HostBehaviour& behaviour) 
   return passed(row.figure + (row.timings().empty() ? "" : "; " + row.timings()));
 }
 
-bool windows_gone() {
-  const DWORD start = GetTickCount();
-  while (plugin_windows_left()) {
-    if (GetTickCount() - start > window_limit_ms) return false;
-    Sleep(10);
-  }
-  return true;
-}
+bool windows_gone() { return wait_until([] { return plugin_windows_left() == 0; }, window_limit_ms); }
 
 std::string ms_text(DWORD ms) { return std::to_string(ms) + " ms"; }

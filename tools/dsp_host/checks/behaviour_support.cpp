@@ -1,3 +1,4 @@
+#include "tools/dsp_host/check_tools/condition_wait.h"
 #include "tools/dsp_host/checks/behaviour_support.h"
 
 #include "tools/dsp_host/instruments/object_census.h"
@@ -29,13 +30,12 @@ std::string behaviour_copy(ValidateContext& ctx, const std::string& name, bool s
 PluginInstance& row_instance() { return *new PluginInstance; }
 
 HWND wait_for_main_window(HWND parent) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    const HWND main = find_plugin_windows(parent).main;
-    if (main && IsWindowVisible(main)) return main;
-    if (GetTickCount() - start > window_limit_ms) return nullptr;
-    Sleep(10);
-  }
+  HWND main = nullptr;
+  const auto shown = [&] {
+    main = find_plugin_windows(parent).main;
+    return main && IsWindowVisible(main);
+  };
+  return wait_until(shown, window_limit_ms) ? main : nullptr;
 }
 
 std::string work_window(HWND main, int preamp_position, UserWork& work) {
@@ -75,12 +75,7 @@ std::string settings_not_saved(const std::string& folder, const UserWork& work) 
 }
 
 bool stored_soon(const std::string& folder, const char* key, int value) {
-  const DWORD start = GetTickCount();
-  while (stored_value(folder, key) != value) {
-    if (GetTickCount() - start > window_limit_ms) return false;
-    Sleep(50);
-  }
-  return true;
+  return wait_until([&] { return stored_value(folder, key) == value; }, window_limit_ms);
 }
 
 std::string judge_quit(const std::string& dll, const UserWork& work) {
@@ -99,13 +94,8 @@ std::string judge_nothing_held() {
 std::string judge_unloaded(PluginInstance& plugin, const std::string& dll) {
   plugin.unload();
   // A window thread still ending holds its own reference until its last instruction.
-  const DWORD start = GetTickCount();
-  while (GetModuleHandleA(dll.c_str())) {
-    if (GetTickCount() - start > window_limit_ms)
-      return "the DLL is still mapped " + seconds_text(window_limit_ms) + " after FreeLibrary";
-    Sleep(10);
-  }
-  return std::string();
+  if (wait_until([&] { return !GetModuleHandleA(dll.c_str()); }, window_limit_ms)) return std::string();
+  return "the DLL is still mapped " + seconds_text(window_limit_ms) + " after FreeLibrary";
 }
 
 long long plugin_windows_left() { return take_census().kinds[kind_window].live; }
@@ -135,4 +125,10 @@ void go_on_running(ValidateContext& ctx, const RECT& where, int seconds) {
     ctx.report.progress();
     Sleep(20);  // the pace of a user's pointer, not a wait for anything
   }
+}
+
+CensusCounts settled_census() {
+  CensusCounts census;
+  wait_until([&] { return census_clean(census = take_census()); }, 5000);
+  return census;
 }

@@ -10,6 +10,7 @@
 #include "tools/dsp_host/player/plugin_instance.h"
 #include "tools/dsp_host/check_tools/host_thread.h"
 #include "tools/dsp_host/checks/check_context.h"
+#include "tools/dsp_host/instruments/object_census.h"
 
 // A call into the plug-in that does not return by then hangs the host.
 constexpr DWORD call_limit_ms = 20000;
@@ -61,6 +62,10 @@ std::string judge_quit(const std::string& dll, const UserWork& work);
 // few seconds at most): no window, kernel handle or other object held, no handle
 // closed or waited on that was not the plug-in's; empty when so.
 std::string judge_nothing_held();
+// The census once the plug-in's window thread has done what it does after quit
+// has been answered (unloading the libraries it loaded on request, closing its
+// handles, ending): read until nothing is held, or for a few seconds at most.
+CensusCounts settled_census();
 // Unloads the instance and tells whether its file stays mapped: a thread of the
 // plug-in left running, or a reference it never gave back; empty once it is gone.
 std::string judge_unloaded(PluginInstance& plugin, const std::string& dll);

@@ -12,6 +12,7 @@
 #include <set>
 #include <tuple>
 
+#include "tools/dsp_host/checks/behaviour_support.h"
 #include "tools/dsp_host/instruments/fault_injection.h"
 #include "tools/dsp_host/instruments/object_census.h"
 #include "tools/dsp_host/player/plugin_instance.h"

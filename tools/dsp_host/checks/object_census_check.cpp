@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "tools/dsp_host/checks/behaviour_support.h"
 #include "tools/dsp_host/instruments/fault_injection.h"
 #include "tools/dsp_host/instruments/object_census.h"
 #include "tools/dsp_host/player/plugin_instance.h"

@@ -9,6 +9,7 @@
 
 #include "dsp/block_walk.h"
 #include "settings/slider_settings.h"
+#include "tools/dsp_host/check_tools/condition_wait.h"
 #include "tools/dsp_host/check_tools/host_process.h"
 #include "tools/dsp_host/check_tools/plugin_window_driver.h"
 #include "tools/dsp_host/check_tools/scratch_files.h"
@@ -121,13 +122,14 @@ bool session_in_second_host(ValidateContext& ctx, const KeptCase& c, const std::
     lock = CreateFileW(beside.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   const bool worked = work_the_window(main, start, expected, placed);
   check_report().progress();
-  Sleep(2000);  // the change's save comes due meanwhile
+  // The host ends, or the other program lets the file go, 2 s after the last
+  // change, at no sign from the plug-in: a crash or a user does not wait for a save.
+  Sleep(2000);
   if (lock != INVALID_HANDLE_VALUE) {
     // Every save so far was refused; released, it is made again, and no quit
     // will come to make it instead.
     CloseHandle(lock);
-    const DWORD released = GetTickCount();
-    while (!differences(beside, expected).empty() && GetTickCount() - released < bound_ms) Sleep(100);
+    wait_until([&] { return differences(beside, expected).empty(); }, bound_ms);
   }
   if (c.ending == Ending::exit_without_quit) {
     host.send("exit");

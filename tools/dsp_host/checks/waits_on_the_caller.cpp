@@ -1,3 +1,4 @@
+#include "tools/dsp_host/check_tools/condition_wait.h"
 #include "tools/dsp_host/checks/waits_on_the_caller.h"
 
 #include <functional>
@@ -68,9 +69,8 @@ void send_to_hook(HWND main) {
 
 // The main window once it exists, shown or not.
 HWND wait_for_any_main_window(HWND parent) {
-  const DWORD start = GetTickCount();
   HWND main = nullptr;
-  while (!(main = find_plugin_windows(parent).main) && GetTickCount() - start < window_limit_ms) Sleep(10);
+  wait_until([&] { return (main = find_plugin_windows(parent).main) != nullptr; }, window_limit_ms);
   return main;
 }
 
@@ -160,8 +160,7 @@ bool quit_and_init_on_window_thread(BehaviourRow& row) {
   UnhookWindowsHookEx(hook);
   if (!back) return false;
   // The window thread ends after the hook, and the next one opens.
-  const DWORD start = GetTickCount();
-  while (plugin_windows_made() < 4 && GetTickCount() - start < window_limit_ms) Sleep(10);
+  wait_until([] { return plugin_windows_made() >= 4; }, window_limit_ms);
   if (!wait_for_main_window(row.host)) return row.fail("the init in the hook showed no window");
   row.step("the last quit");
   if (!last_quit_saved(row, "the last quit")) return false;

@@ -846,12 +846,3 @@ bool census_clean(const CensusCounts& census) {
   }
   return census.copies_without_pixels == 0 && census.foreign_closes == 0 && census.foreign_waits == 0;
 }
-
-CensusCounts settled_census() {
-  const DWORD started = GetTickCount();
-  for (;;) {
-    const CensusCounts census = take_census();
-    if (census_clean(census) || GetTickCount() - started > 5000) return census;
-    Sleep(10);
-  }
-}

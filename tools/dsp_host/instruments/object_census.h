@@ -61,10 +61,6 @@ void reset_census();
 // Counts so far, and what is held at this moment. Capture counts as held while
 // one of the plug-in's live windows has it.
 CensusCounts take_census();
-// The census once the plug-in's window thread has done what it does after quit
-// has been answered (unloading the libraries it loaded on request, closing its
-// handles, ending): read until nothing is held, or for a few seconds at most.
-CensusCounts settled_census();
 // Runs observer once, on whichever thread the plug-in next calls function (one
 // of the counted ones) from, just before that call: what a host's message
 // arriving at that moment would do.
