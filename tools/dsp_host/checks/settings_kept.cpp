@@ -90,14 +90,13 @@ std::string differences(const std::wstring& ini, const Values& v) {
 
 // A drag, keys, a wheel turn and a click, as a user makes them; the values
 // they leave. The first change arms the plug-in's save.
-bool work_the_window(HWND main, const Values& start, Values& expected, RECT& placed) {
+bool work_the_window(HWND main, const Values& start, Values& expected) {
   // Tab first, before any click takes the focus: about, donate, close, Bass Freq.
   bool ok = true;
   for (int i = 0; i < 4 && ok; ++i) ok = key_press(main, VK_TAB);
   ok = ok && key_press(main, VK_END) && set_slider(main, 2, 80) /* 80 of 112: 71 % */ &&
        turn_wheel(main, 5, WHEEL_DELTA) &&
-       click(main, toggle_box.left + 2, toggle_box.top + 2) && drag_window(main, 40, 30) &&
-       GetWindowRect(main, &placed);
+       click(main, toggle_box.left + 2, toggle_box.top + 2) && drag_window(main, 40, 30);
   expected = start;
   expected.percent[0] = 100;
   expected.percent[1] = 71;
@@ -120,11 +119,14 @@ bool session_in_second_host(ValidateContext& ctx, const KeptCase& c, const std::
   HANDLE lock = INVALID_HANDLE_VALUE;
   if (c.ending == Ending::locked_then_killed)
     lock = CreateFileW(beside.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  const bool worked = work_the_window(main, start, expected, placed);
+  const bool worked = work_the_window(main, start, expected);
   check_report().progress();
   // The host ends, or the other program lets the file go, 2 s after the last
   // change, at no sign from the plug-in: a crash or a user does not wait for a save.
   Sleep(2000);
+  // Where the window stands as the session ends: a pointer event the window
+  // thread takes in late can still move it after the drag, and is saved too.
+  GetWindowRect(main, &placed);
   if (lock != INVALID_HANDLE_VALUE) {
     // Every save so far was refused; released, it is made again, and no quit
     // will come to make it instead.
@@ -147,8 +149,9 @@ bool session_in_this_host(const std::wstring& dll, const Values& start, Values& 
   plugin.start();
   plugin.pump();
   const HWND main = find_plugin_windows(plugin.parent).main;
-  const bool worked = main && work_the_window(main, start, expected, placed);
+  const bool worked = main && work_the_window(main, start, expected);
   plugin.pump();
+  if (main) GetWindowRect(main, &placed);  // as quit will save it
   plugin.unload();
   if (!worked) problem = "the window did not answer";
   return worked;
