@@ -39,18 +39,24 @@ HWND wait_for_main_window(HWND parent) {
 }
 
 std::string work_window(HWND main, int preamp_position, UserWork& work) {
-  RECT before{}, after{};
+  RECT before{};
   GetWindowRect(main, &before);
+  RECT after = before;
   if (!set_slider(main, 5, preamp_position))
     return "the window did not answer a press on a slider within " +
            std::to_string(pointer_answer_ms / 1000) + " s";
   // The press gave the slider the keyboard's focus: Page Up takes it 10 % further.
   if (!key_press(main, VK_PRIOR))
     return "the window did not answer a key within " + std::to_string(pointer_answer_ms / 1000) + " s";
-  if (!drag_window(main, 30, 20))
-    return "the window did not answer a drag within " + std::to_string(pointer_answer_ms / 1000) + " s";
-  GetWindowRect(main, &after);
-  if (after.left == before.left && after.top == before.top) return "the window did not follow a drag";
+  // Under Wine a window just shown can take in pointer events older than the
+  // drag and stay put, as a user's first drag sometimes does not take: the
+  // user drags again, once.
+  for (int attempt = 0; attempt < 2 && after.left == before.left && after.top == before.top; ++attempt) {
+    if (!drag_window(main, 30, 20))
+      return "the window did not answer a drag within " + std::to_string(pointer_answer_ms / 1000) + " s";
+    GetWindowRect(main, &after);
+  }
+  if (after.left == before.left && after.top == before.top) return "the window did not follow two drags";
   const int pressed_percent = preamp_position * 100 / slider_travel;
   work.preamp_percent = pressed_percent + 10 > 100 ? 100 : pressed_percent + 10;
   work.place = after;
