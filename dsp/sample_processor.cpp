@@ -67,6 +67,7 @@ struct BlockParameters {
   // products by constants taken together once (fold_rate_products).
   double twice_cos_step;
   Pair bass_new, treb_part, out_gain;
+  Pair treb_last_scale;  // with the stages held scaled: c^4 of the treble cascade
   // Four units in the last place of the largest b × 0.6 the limits allow, plus
   // the smallest normal number: at least twice the distance of any b × 0.6 from
   // its target (a not-a-number sends every frame to the division).
@@ -80,6 +81,7 @@ struct InterleavedDelay {
   // The DLL's own sound, bit for bit: its quotients are divisions, its
   // oscillator a phase and its cosine.
   static constexpr bool dll_arithmetic = true;
+  static constexpr bool scaled_stages = false;
   double line[3];
 
   // The delayed samples for the frame's two passes (lane 0 the first).
@@ -108,6 +110,7 @@ struct FractionalDelay {
   // stops at its target as it falls, and with the controls held the
   // oscillator follows a cosine recurrence (below).
   static constexpr bool dll_arithmetic = false;
+  static constexpr bool scaled_stages = false;
   // The instance's ring, in place (a block does not copy it), and its
   // position, held here for the block. A frame tried on a copy of the
   // registers (the settled-silence check) writes only into the slots the next
@@ -159,6 +162,12 @@ struct FractionalDelay {
       *y = _mm_andnot_pd(tiny, *y);
     }
   }
+};
+
+// The same delay while the controls are held, when the stages are held scaled
+// (see `stage`).
+struct HeldFractionalDelay : FractionalDelay {
+  static constexpr bool scaled_stages = true;
 };
 
 // ProcessorState held in registers for the block.
@@ -229,11 +238,17 @@ struct OscillatorRun {
 // Both cascades for one input sample. Returns the last stages (bass, treble).
 // The DLL's stage is x += c × (u − x); at other rates it is x = (1 − c) × x +
 // c × u, the same filter with one addition fewer and a shorter chain from one
-// value of x to the next.
+// value of x to the next. With the controls held, stage k holds z = x ÷
+// c^(k+1) instead: z = (1 − c) × z + w, w being the stage before's z (the
+// input, for the first). The product by c leaves the stage, and from one
+// stage to the next the chain is a single addition; the last stage's c^4 is
+// taken with the products that follow the cascades.
 template <typename Delay>
 [[gnu::always_inline]] inline Pair stage(Pair x, Pair in, const BlockParameters& p) {
   if constexpr (Delay::dll_arithmetic)
     return _mm_add_pd(x, _mm_mul_pd(p.coefficients, _mm_sub_pd(in, x)));
+  else if constexpr (Delay::scaled_stages)
+    return _mm_add_pd(_mm_mul_pd(p.keep, x), in);
   else
     return _mm_add_pd(_mm_mul_pd(p.keep, x), _mm_mul_pd(p.coefficients, in));
 }
@@ -260,7 +275,8 @@ template <typename Delay>
   const Pair last_first = run_cascades(r, p, u1);
   const Pair last_second = run_cascades(r, p, u0);
   const Pair bass_last = _mm_unpacklo_pd(last_first, last_second);
-  const Pair treb_last = _mm_unpackhi_pd(last_first, last_second);
+  Pair treb_last = _mm_unpackhi_pd(last_first, last_second);
+  if constexpr (Delay::scaled_stages) treb_last = _mm_mul_pd(treb_last, p.treb_last_scale);
 
   const Pair fresh = Delay::dll_arithmetic ? _mm_mul_pd(_mm_mul_pd(bass_last, p.bass), p.smoother_new)
                                             : _mm_mul_pd(bass_last, p.bass_new);
@@ -725,9 +741,9 @@ void use_rate_timing(BlockParameters& p, const RateTiming& timing) {
   fold_rate_products(p);
 }
 
-Registers<FractionalDelay> load_at_rate(const ProcessorState& state, const RateTiming& timing,
-                                        RateDelayState& delay_state) {
-  Registers<FractionalDelay> r = load<FractionalDelay>(state);
+template <typename Delay>
+Registers<Delay> load_at_rate(const ProcessorState& state, const RateTiming& timing, RateDelayState& delay_state) {
+  Registers<Delay> r = load<Delay>(state);
   r.delay.s = &delay_state;
   r.delay.position = delay_state.position & (RateDelayState::length - 1);
   r.cos_now = state.vbass_recurrence[0];
@@ -748,7 +764,7 @@ Registers<FractionalDelay> load_at_rate(const ProcessorState& state, const RateT
 // The oscillator's recurrence for a block at another rate, taken from the
 // phase where a glide or the start left none; 2 cos of the step is kept for
 // as long as the step stays.
-void start_recurrence(BlockParameters& p, Registers<FractionalDelay>& r, ProcessorState& state) {
+void start_recurrence(BlockParameters& p, Registers<HeldFractionalDelay>& r, ProcessorState& state) {
   if (r.cos_now == 0.0 && r.cos_before == 0.0) restart_recurrence(r, p.vbass_phase_step);
   if (state.vbass_recurrence_step != p.vbass_phase_step || state.vbass_twice_cos_step == 0.0) {
     state.vbass_recurrence_step = p.vbass_phase_step;
@@ -757,7 +773,8 @@ void start_recurrence(BlockParameters& p, Registers<FractionalDelay>& r, Process
   p.twice_cos_step = state.vbass_twice_cos_step;
 }
 
-void store_at_rate(const Registers<FractionalDelay>& r, ProcessorState& state, RateDelayState& delay_state) {
+template <typename Delay>
+void store_at_rate(const Registers<Delay>& r, ProcessorState& state, RateDelayState& delay_state) {
   delay_state.position = r.delay.position;
   _mm_storeu_pd(delay_state.in_1, r.delay.x1);
   _mm_storeu_pd(delay_state.in_2, r.delay.x2);
@@ -766,6 +783,50 @@ void store_at_rate(const Registers<FractionalDelay>& r, ProcessorState& state, R
   state.vbass_recurrence[0] = r.cos_now;
   state.vbass_recurrence[1] = r.cos_before;
   store(r, state);
+}
+
+// c, c^2, c^3 and c^4: what stages 0 to 3 are held divided by.
+void stage_powers(double c, double power[4]) {
+  power[0] = c;
+  for (int k = 1; k < 4; ++k) power[k] = power[k - 1] * c;
+}
+
+// Cascade j (0 bass, 1 treble) back to its values themselves.
+void unscale_stages(ProcessorState& state, int j) {
+  if (state.stage_scale[j] == 0.0) return;
+  double* lp = j == 0 ? state.bass_lp : state.treb_lp;
+  double power[4];
+  stage_powers(state.stage_scale[j], power);
+  for (int k = 0; k < 4; ++k) lp[k] *= power[k];
+  state.stage_scale[j] = 0.0;
+}
+
+// A coefficient this small (a corner far below a thousandth of a hertz) passes
+// nothing audible, and below it the powers would leave the double range; the
+// held stages take this one instead.
+constexpr double least_scaled_coefficient = 0x1p-200;
+
+// With the controls held, the stages run scaled by their coefficients' powers.
+// The state stays scaled from block to block, and is rescaled only when a
+// coefficient changes, so the blocks' lengths change no result.
+void hold_stages_scaled(BlockParameters& p, ProcessorState& state) {
+  const double c[2] = {std::fmax(lane0(p.coefficients), least_scaled_coefficient),
+                       std::fmax(lane1(p.coefficients), least_scaled_coefficient)};
+  double last_power[2];
+  for (int j = 0; j < 2; ++j) {
+    double power[4];
+    stage_powers(c[j], power);
+    last_power[j] = power[3];
+    if (state.stage_scale[j] == c[j]) continue;
+    unscale_stages(state, j);
+    double* lp = j == 0 ? state.bass_lp : state.treb_lp;
+    for (int k = 0; k < 4; ++k) lp[k] /= power[k];
+    state.stage_scale[j] = c[j];
+  }
+  p.coefficients = pair(c[0], c[1]);
+  p.keep = _mm_sub_pd(both(1.0), p.coefficients);
+  p.bass_new = _mm_mul_pd(p.bass_new, both(last_power[0]));
+  p.treb_last_scale = both(last_power[1]);
 }
 }  // namespace
 
@@ -776,7 +837,8 @@ void process_float_at_rate(const ToneParameters& parameters, const RateTiming& t
   const DefaultFloatingPointMode mode;
   BlockParameters p = block_parameters(parameters);
   use_rate_timing(p, timing);
-  Registers<FractionalDelay> r = load_at_rate(state, timing, delay_state);
+  hold_stages_scaled(p, state);
+  Registers<HeldFractionalDelay> r = load_at_rate<HeldFractionalDelay>(state, timing, delay_state);
   start_recurrence(p, r, state);
   process(p, parameters.vbass_enable, r, RateFloatFrames{in_left, in_right, out_left, out_right}, frame_count);
   store_at_rate(r, state, delay_state);
@@ -788,9 +850,10 @@ void process_float_gliding(ParameterGlide& glide, const RateTiming* timing, Proc
   if (frame_count <= 0) return;
   const DefaultFloatingPointMode mode;
   BlockParameters p{};
+  for (int j = 0; j < 2; ++j) unscale_stages(state, j);
   if (timing) {
     use_rate_timing(p, *timing);
-    Registers<FractionalDelay> r = load_at_rate(state, *timing, delay_state);
+    Registers<FractionalDelay> r = load_at_rate<FractionalDelay>(state, *timing, delay_state);
     frames_gliding(r, p, glide, RateFloatFrames{in_left, in_right, out_left, out_right}, frame_count);
     store_at_rate(r, state, delay_state);
   } else {

@@ -20,6 +20,10 @@ struct ProcessorState {
   // frame by frame; zero where none is taken yet (at the start, after a glide).
   double vbass_recurrence[2];
   double vbass_recurrence_step, vbass_twice_cos_step;  // the step, and 2 cos of it
+  // At other rates with the controls held, stage k of each cascade holds its
+  // value divided by c^(k+1), c the cascade's coefficient, given here (bass,
+  // treble); zero where the stages hold the values themselves.
+  double stage_scale[2];
 };
 
 // The DLL's one state, private to its processor; exposed so tests can inspect

@@ -1,6 +1,7 @@
 // The processor while a glide runs (the Linux plug-ins' moving controls and
 // the EBS switch's fade) against the plain reference loop given the same
-// glide: every output sample must be identical, at the tuned rate and others.
+// glide: every output sample must be identical, at the tuned rate and others,
+// and stays so through the held blocks between glides.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -25,8 +26,7 @@ TEST(GlideMatch, EveryRateAndMoveMatchesTheReference) {
     const int treble_percent = percent(rng);
     const RateTiming* timing = tuned ? nullptr : &map.timing[treble_percent];
 
-    auto random_point = [&](int ebs) {
-      ToneParameters p{};
+    auto random_parameters = [&](ToneParameters& p, int ebs) {
       for (int number = 1; number <= 7; ++number) {
         const int value = number == 3 ? treble_percent : percent(rng);
         if (tuned)
@@ -35,6 +35,10 @@ TEST(GlideMatch, EveryRateAndMoveMatchesTheReference) {
           set_tone_parameter_at_rate(p, map, number, value);
       }
       p.vbass_enable = ebs;
+    };
+    auto random_point = [&](int ebs) {
+      ToneParameters p{};
+      random_parameters(p, ebs);
       return glide_point(p, timing);
     };
 
@@ -49,11 +53,8 @@ TEST(GlideMatch, EveryRateAndMoveMatchesTheReference) {
 
     std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
     std::uniform_int_distribution<int> block(1, 700);
-    for (int move = 0; move < 12; ++move) {
-      // A new target (the EBS switch flipped on every third) before some blocks.
-      start_glide(glide, random_point(move % 3 == 0 ? move % 2 : 1), 100000);
-      reference_glide.target = glide.target;
-      reference_glide.frames_left = glide.frames_left;
+    // A block of fresh input, gliding or with the controls held at `held`.
+    auto run_block = [&](int move, const ToneParameters* held) {
       const int frames = block(rng);
       std::vector<float> left(frames), right(frames);
       for (int i = 0; i < frames; ++i) {
@@ -61,13 +62,36 @@ TEST(GlideMatch, EveryRateAndMoveMatchesTheReference) {
         right[i] = sample(rng) * 0.5f;
       }
       std::vector<float> got_left(frames), got_right(frames), want_left(frames), want_right(frames);
-      process_float_gliding(glide, timing, state, delay_state, left.data(), right.data(), got_left.data(),
-                            got_right.data(), frames);
-      reference.process_gliding(reference_glide, left.data(), right.data(), want_left.data(), want_right.data(),
-                                frames);
+      if (!held) {
+        process_float_gliding(glide, timing, state, delay_state, left.data(), right.data(), got_left.data(),
+                              got_right.data(), frames);
+        reference.process_gliding(reference_glide, left.data(), right.data(), want_left.data(),
+                                  want_right.data(), frames);
+      } else {
+        if (tuned)
+          process_float(*held, state, left.data(), right.data(), got_left.data(), got_right.data(), frames);
+        else
+          process_float_at_rate(*held, *timing, state, delay_state, left.data(), right.data(), got_left.data(),
+                                got_right.data(), frames);
+        reference.process(*held, left.data(), right.data(), want_left.data(), want_right.data(), frames);
+      }
       ASSERT_EQ(std::memcmp(got_left.data(), want_left.data(), frames * sizeof(float)), 0) << "move " << move;
       ASSERT_EQ(std::memcmp(got_right.data(), want_right.data(), frames * sizeof(float)), 0) << "move " << move;
       ASSERT_EQ(std::memcmp(&glide.now, &reference_glide.now, sizeof glide.now), 0) << "move " << move;
+    };
+
+    for (int move = 0; move < 12; ++move) {
+      // A new target (the EBS switch flipped on every third) before some blocks.
+      start_glide(glide, random_point(move % 3 == 0 ? move % 2 : 1), 100000);
+      reference_glide.target = glide.target;
+      reference_glide.frames_left = glide.frames_left;
+      run_block(move, nullptr);
+      // Held blocks between glides, every other time twice with a jump between.
+      for (int held_block = 0; held_block <= move % 2; ++held_block) {
+        ToneParameters held{};
+        random_parameters(held, 1);
+        run_block(move, &held);
+      }
     }
   }
 }

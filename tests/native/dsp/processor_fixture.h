@@ -3,6 +3,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "dsp/block_walk.h"
@@ -22,6 +25,22 @@ inline ToneSettings all_sliders_at(int percent, int vbass_enable) {
   for (int& p : s.percent) p = percent;
   s.vbass_enable = vbass_enable;
   return s;
+}
+
+// The state must match bit for bit, except that a treble stage may hold zero
+// where the other holds a subnormal value (a block's end flushes it).
+inline void expect_same_state(const ProcessorState& got, const ProcessorState& want) {
+  ProcessorState a = got, b = want;
+  for (int k = 0; k < 4; ++k) {
+    const bool both_tiny = std::fabs(a.treb_lp[k]) < DBL_MIN && std::fabs(b.treb_lp[k]) < DBL_MIN;
+    if (both_tiny) a.treb_lp[k] = b.treb_lp[k] = 0.0;
+  }
+  static_assert(sizeof a % sizeof(double) == 0, "the state is a row of doubles");
+  double x[sizeof a / sizeof(double)], y[sizeof b / sizeof(double)];
+  std::memcpy(x, &a, sizeof a);
+  std::memcpy(y, &b, sizeof b);
+  for (size_t k = 0; k < sizeof x / sizeof x[0]; ++k)
+    EXPECT_EQ(std::memcmp(&x[k], &y[k], sizeof x[k]), 0) << "double " << k << " of the state: " << x[k] << " instead of " << y[k];
 }
 
 class ProcessorTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 // The processor at host rates other than 44100 (paired arithmetic, the
 // fractional delays, settled silence) against the plain reference loop given
-// the same rate: every output sample must be identical.
+// the same rate: every output sample must be identical, and stays so however
+// the host cuts its blocks.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -14,6 +15,16 @@
 #include "reference_processor.h"
 
 namespace {
+
+// Samples that differ between two outputs, and where the first does.
+void expect_same_samples(const std::vector<float>& got_left, const std::vector<float>& got_right,
+                         const std::vector<float>& want_left, const std::vector<float>& want_right) {
+  size_t differing = 0, first = 0;
+  for (size_t i = 0; i < got_left.size(); ++i)
+    if ((got_left[i] != want_left[i] || got_right[i] != want_right[i]) && differing++ == 0) first = i;
+  EXPECT_EQ(differing, 0u) << "first at frame " << first << ": " << got_left[first] << ", " << got_right[first]
+                           << " instead of " << want_left[first] << ", " << want_right[first];
+}
 
 // Loud and soft noise, a falling low tone, silences with single clicks in
 // them, at one rate, and six seconds of silence at the end.
@@ -79,16 +90,30 @@ TEST(RatePathMatch, EveryRateAndSettingMatchesTheReference) {
                               &got_left[start], &got_right[start], n);
         start += n;
       }
-      size_t differing = 0, first = 0;
-      for (size_t i = 0; i < frames; ++i)
-        if ((got_left[i] != want_left[i] || got_right[i] != want_right[i]) && differing++ == 0) first = i;
-      EXPECT_EQ(differing, 0u) << "first at frame " << first << ": " << got_left[first] << ", "
-                               << got_right[first] << " instead of " << want_left[first] << ", "
-                               << want_right[first];
+      expect_same_samples(got_left, got_right, want_left, want_right);
+      expect_same_state(state, reference.state);
       // The silence settles within seconds (the lowest bass corner takes
       // longest) and is passed over from then on, the delays' tails included.
       EXPECT_GT(silent_frames_skipped - skipped_before, 1ull * rate);
       for (double y : delay_state.out_1) EXPECT_NE(std::fpclassify(y), FP_SUBNORMAL);
+
+      // With the controls held, the input in one block and in blocks of
+      // random lengths gives the same samples.
+      parameters.vbass_enable = 1;
+      const size_t span = std::min<size_t>(frames, 2 * rate);
+      std::vector<float> whole_left(span), whole_right(span), cut_left(span), cut_right(span);
+      ProcessorState whole_state{}, cut_state{};
+      RateDelayState whole_delay{}, cut_delay{};
+      process_float_at_rate(parameters, timing, whole_state, whole_delay, left.data(), right.data(),
+                            whole_left.data(), whole_right.data(), static_cast<int>(span));
+      for (size_t start = 0; start < span;) {
+        const int n = static_cast<int>(std::min<size_t>(block(rng), span - start));
+        process_float_at_rate(parameters, timing, cut_state, cut_delay, &left[start], &right[start],
+                              &cut_left[start], &cut_right[start], n);
+        start += n;
+      }
+      expect_same_samples(cut_left, cut_right, whole_left, whole_right);
+      expect_same_state(cut_state, whole_state);
     }
   }
 }

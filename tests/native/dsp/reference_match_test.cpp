@@ -42,17 +42,6 @@ void append_full_scale_square(std::vector<short>& s, int frames) {
   }
 }
 
-// The state must match bit for bit, except that a treble stage may hold zero
-// where the reference holds a subnormal value.
-void expect_same_state(const ProcessorState& got, const ProcessorState& want) {
-  ProcessorState a = got, b = want;
-  for (int k = 0; k < 4; ++k) {
-    const bool both_tiny = std::fabs(a.treb_lp[k]) < DBL_MIN && std::fabs(b.treb_lp[k]) < DBL_MIN;
-    if (both_tiny) a.treb_lp[k] = b.treb_lp[k] = 0.0;
-  }
-  EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
-}
-
 struct Signal {
   std::vector<short> input;
   std::vector<int> block_frames;  // cycled

@@ -36,7 +36,9 @@ class ReferenceProcessor {
     held_at_rate = timing != nullptr;
     if (held_at_rate) {
       if (state.vbass_recurrence[0] == 0.0 && state.vbass_recurrence[1] == 0.0) take_recurrence_from_phase(p);
-      twice_cos_step = 2.0 * phase_cosine(p.vbass_phase_step);
+      state.vbass_recurrence_step = p.vbass_phase_step;
+      state.vbass_twice_cos_step = 2.0 * phase_cosine(p.vbass_phase_step);
+      hold_stages_scaled(p);
     }
     for (int i = 0; i < frames; ++i) {
       double out[2];
@@ -51,6 +53,7 @@ class ReferenceProcessor {
   void process_gliding(ParameterGlide& glide, const float* left, const float* right, float* out_left,
                        float* out_right, int frames) {
     const RateTiming* rate_timing = timing;
+    unscale_stages();
     for (int i = 0; i < frames; ++i) {
       const GlidePoint& g = glide.now;
       ToneParameters p{};
@@ -100,7 +103,50 @@ class ReferenceProcessor {
   // The oscillator at other rates with the controls held: cos of the phase
   // by the recurrence cos(x + w) = 2 cos w × cos x − cos(x − w).
   bool held_at_rate = false;
-  double twice_cos_step = 0.0;
+
+  // Held at other rates, stage k holds its value divided by c^(k+1); the
+  // coefficients and their fourth powers in force, bass then treble.
+  double held_c[2] = {0.0, 0.0};
+  double held_c4[2] = {0.0, 0.0};
+
+  double* cascade(int j) { return j == 0 ? state.bass_lp : state.treb_lp; }
+
+  void unscale_stages() {
+    for (int j = 0; j < 2; ++j) {
+      const double c = state.stage_scale[j];
+      if (c == 0.0) continue;
+      double* lp = cascade(j);
+      lp[0] = lp[0] * c;
+      lp[1] = lp[1] * (c * c);
+      lp[2] = lp[2] * (c * c * c);
+      lp[3] = lp[3] * (c * c * c * c);
+      state.stage_scale[j] = 0.0;
+    }
+  }
+
+  void hold_stages_scaled(const ToneParameters& p) {
+    const double least = 0x1p-200;
+    held_c[0] = std::fmax(p.bass_freq, least);
+    held_c[1] = std::fmax(p.treb_freq, least);
+    for (int j = 0; j < 2; ++j) {
+      const double c = held_c[j];
+      held_c4[j] = c * c * c * c;
+      if (state.stage_scale[j] == c) continue;
+      const double scale = state.stage_scale[j];
+      double* lp = cascade(j);
+      if (scale != 0.0) {
+        lp[0] = lp[0] * scale;
+        lp[1] = lp[1] * (scale * scale);
+        lp[2] = lp[2] * (scale * scale * scale);
+        lp[3] = lp[3] * (scale * scale * scale * scale);
+      }
+      lp[0] = lp[0] / c;
+      lp[1] = lp[1] / (c * c);
+      lp[2] = lp[2] / (c * c * c);
+      lp[3] = lp[3] / (c * c * c * c);
+      state.stage_scale[j] = c;
+    }
+  }
 
   void take_recurrence_from_phase(const ToneParameters& p) {
     state.vbass_recurrence[0] = phase_cosine(state.vbass_phase);
@@ -120,7 +166,7 @@ class ReferenceProcessor {
       double* c = state.vbass_recurrence;
       if (held_at_rate) {
         state.vbass_osc = c[0];
-        const double next = twice_cos_step * c[0] - c[1];
+        const double next = state.vbass_twice_cos_step * c[0] - c[1];
         c[1] = c[0];
         c[0] = next;
       } else {
@@ -148,6 +194,16 @@ class ReferenceProcessor {
   }
 
   void stages(double* lp, double c, double u) const {
+    if (held_at_rate) {
+      // Held at other rates each stage holds x ÷ c^(k+1): z = (1 − c) × z + w.
+      c = lp == state.bass_lp ? held_c[0] : held_c[1];
+      const double keep = 1.0 - c;
+      lp[0] = keep * lp[0] + u;
+      lp[1] = keep * lp[1] + lp[0];
+      lp[2] = keep * lp[2] + lp[1];
+      lp[3] = keep * lp[3] + lp[2];
+      return;
+    }
     if (timing) {
       // At other rates a stage takes the form x = (1 − c) × x + c × u.
       const double keep = 1.0 - c;
@@ -187,8 +243,9 @@ class ReferenceProcessor {
     stages(state.bass_lp, p.bass_freq, u);
     const double smoother_new = timing ? timing->smoother_new : 0.1;
     const double smoother_old = timing ? timing->smoother_old : 0.9;
-    double s = timing ? state.bass_lp[3] * (p.bass * smoother_new) + state.bass_smooth[j] * smoother_old
-                      : state.bass_lp[3] * p.bass * smoother_new + state.bass_smooth[j] * smoother_old;
+    double s = held_at_rate ? state.bass_lp[3] * ((p.bass * smoother_new) * held_c4[0]) + state.bass_smooth[j] * smoother_old
+               : timing     ? state.bass_lp[3] * (p.bass * smoother_new) + state.bass_smooth[j] * smoother_old
+                            : state.bass_lp[3] * p.bass * smoother_new + state.bass_smooth[j] * smoother_old;
     const double before_ceiling = s;
     if (s > 15.0) s = 15.0;
     state.bass_smooth[j] = s;
@@ -200,7 +257,8 @@ class ReferenceProcessor {
     stages(state.treb_lp, p.treb_freq, u);
     double treble;
     if (timing) {
-      treble = (delayed - state.treb_lp[3]) * (p.treb * (1.0 / 18.0));
+      const double last = held_at_rate ? state.treb_lp[3] * held_c4[1] : state.treb_lp[3];
+      treble = (delayed - last) * (p.treb * (1.0 / 18.0));
       if (treble > 3.0 / 18.0) treble = 3.0 / 18.0;
     } else {
       double t = (state.delay[0] - state.treb_lp[3]) * p.treb;
