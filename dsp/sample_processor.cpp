@@ -125,7 +125,8 @@ struct FractionalDelay {
     constexpr unsigned mask = RateDelayState::length - 1;
     const Pair x = pair(u0, u1);
     const Pair feed = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, x), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2));
-    const Pair y = _mm_sub_pd(_mm_sub_pd(feed, _mm_mul_pd(a1, y1)), _mm_mul_pd(a2, y2));
+    // The last output's term last: the only one that waits for the frame before.
+    const Pair y = _mm_sub_pd(_mm_sub_pd(feed, _mm_mul_pd(a2, y2)), _mm_mul_pd(a1, y1));
     x2 = x1;
     x1 = x;
     y2 = y1;

@@ -227,8 +227,8 @@ class ReferenceProcessor {
     const double u[2] = {u0, u1};
     for (int j = 0; j < 2; ++j) {
       const double y = timing->delay_b0[j] * u[j] + timing->delay_b1[j] * d.in_1[j] +
-                       timing->delay_b2[j] * d.in_2[j] - timing->delay_a1[j] * d.out_1[j] -
-                       timing->delay_a2[j] * d.out_2[j];
+                       timing->delay_b2[j] * d.in_2[j] - timing->delay_a2[j] * d.out_2[j] -
+                       timing->delay_a1[j] * d.out_1[j];
       d.in_2[j] = d.in_1[j];
       d.in_1[j] = u[j];
       d.out_2[j] = d.out_1[j];
