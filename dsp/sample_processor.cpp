@@ -85,11 +85,11 @@ struct InterleavedDelay {
   double line[3];
 
   // The delayed samples for the frame's two passes (lane 0 the first).
-  Pair step(double u1, double u0) {
+  Pair step(Pair u) {
     const Pair out = pair(line[0], line[1]);
     line[0] = line[2];
-    line[1] = u1;
-    line[2] = u0;
+    line[1] = lane1(u);
+    line[2] = lane0(u);
     return out;
   }
   // A silent frame leaves the line as it was.
@@ -121,9 +121,8 @@ struct FractionalDelay {
   Pair b0, b1, b2, a1, a2;
   Pair x1, x2, y1, y2;  // the filters' last inputs and outputs (lane 0 left)
 
-  Pair step(double u1, double u0) {
+  Pair step(Pair x) {
     constexpr unsigned mask = RateDelayState::length - 1;
-    const Pair x = pair(u0, u1);
     const Pair feed = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, x), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2));
     // The last output's term last: the only one that waits for the frame before.
     const Pair y = _mm_sub_pd(_mm_sub_pd(feed, _mm_mul_pd(a2, y2)), _mm_mul_pd(a1, y1));
@@ -255,8 +254,8 @@ template <typename Delay>
 }
 
 template <typename Delay>
-[[gnu::always_inline]] inline Pair run_cascades(Registers<Delay>& r, const BlockParameters& p, double u) {
-  r.lp[0] = stage<Delay>(r.lp[0], both(u), p);
+[[gnu::always_inline]] inline Pair run_cascades(Registers<Delay>& r, const BlockParameters& p, Pair u) {
+  r.lp[0] = stage<Delay>(r.lp[0], u, p);
   r.lp[1] = stage<Delay>(r.lp[1], r.lp[0], p);
   r.lp[2] = stage<Delay>(r.lp[2], r.lp[1], p);
   r.lp[3] = stage<Delay>(r.lp[3], r.lp[2], p);
@@ -271,10 +270,10 @@ struct Bands {
 };
 
 template <typename Delay>
-[[gnu::always_inline]] inline Bands run_bands(Registers<Delay>& r, const BlockParameters& p, double u1, double u0) {
-  const Pair delayed = r.delay.step(u1, u0);
-  const Pair last_first = run_cascades(r, p, u1);
-  const Pair last_second = run_cascades(r, p, u0);
+[[gnu::always_inline]] inline Bands run_bands(Registers<Delay>& r, const BlockParameters& p, Pair u) {
+  const Pair delayed = r.delay.step(u);
+  const Pair last_first = run_cascades(r, p, _mm_unpackhi_pd(u, u));
+  const Pair last_second = run_cascades(r, p, _mm_unpacklo_pd(u, u));
   const Pair bass_last = _mm_unpacklo_pd(last_first, last_second);
   Pair treb_last = _mm_unpackhi_pd(last_first, last_second);
   if constexpr (Delay::scaled_stages) treb_last = _mm_mul_pd(treb_last, p.treb_last_scale);
@@ -364,9 +363,8 @@ inline Pair output_of(const BlockParameters& p, Pair y) {
 // takes index 0 and writes index 1. Returns the two outputs, clamped but not
 // yet converted (lane 0 for index 0).
 template <typename Delay>
-[[gnu::always_inline]] inline Pair run_frame(Registers<Delay>& r, const BlockParameters& p, double u1, double u0,
-                         bool ebs_on) {
-  const Bands bands = run_bands(r, p, u1, u0);
+[[gnu::always_inline]] inline Pair run_frame(Registers<Delay>& r, const BlockParameters& p, Pair u, bool ebs_on) {
+  const Bands bands = run_bands(r, p, u);
   const Pair b = bands.b;
   Pair y;
   if (ebs_on) {
@@ -401,9 +399,9 @@ template <typename Delay>
 // mix), the low band's b × (1 − 0.5 × mix); at a mix of 1 both are the on
 // sound's terms bit for bit.
 template <typename Delay>
-[[gnu::always_inline]] inline Pair run_frame_fading(Registers<Delay>& r, const BlockParameters& p, double u1,
-                                                     double u0, double mix) {
-  const Bands bands = run_bands(r, p, u1, u0);
+[[gnu::always_inline]] inline Pair run_frame_fading(Registers<Delay>& r, const BlockParameters& p, Pair u,
+                                                     double mix) {
+  const Bands bands = run_bands(r, p, u);
   r.level = next_level<Delay>(r.level, bands.b, p.level_decay);
   const Pair y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(r.level, both(r.osc)), _mm_mul_pd(p.vbass_gain, both(mix))),
                                        _mm_mul_pd(bands.b, both(1.0 - bass_weight_with_ebs * mix))),
@@ -415,10 +413,7 @@ template <typename Delay>
 struct ShortFrames {
   short* samples;
 
-  void read(int i, double& u1, double& u0) const {
-    u1 = samples[2 * i + 1] * input_scale;
-    u0 = samples[2 * i] * input_scale;
-  }
+  Pair read(int i) const { return pair(samples[2 * i] * input_scale, samples[2 * i + 1] * input_scale); }
   bool silent(int i) const { return samples[2 * i] == 0 && samples[2 * i + 1] == 0; }
   // Truncated toward zero.
   static __m128i convert(Pair out) {
@@ -448,16 +443,12 @@ struct FloatFramesOf {
   // A sample that is not finite counts as silence: one would otherwise stay
   // in the filters for good and hold the output at its lower bound.
   // Both channels at once, without branches: x − x is zero exactly when x is finite.
-  void read(int i, double& u1, double& u0) const {
+  Pair read(int i) const {
     const Pair x = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(in_left + i), _mm_load_ss(in_right + i)));
-    const Pair u = _mm_and_pd(_mm_cmpeq_pd(_mm_sub_pd(x, x), _mm_setzero_pd()), x);
-    u1 = lane1(u);
-    u0 = lane0(u);
+    return _mm_and_pd(_mm_cmpeq_pd(_mm_sub_pd(x, x), _mm_setzero_pd()), x);
   }
   bool silent(int i) const {
-    double u1, u0;
-    read(i, u1, u0);
-    return u1 == 0.0 && u0 == 0.0;
+    return _mm_movemask_pd(_mm_cmpeq_pd(read(i), _mm_setzero_pd())) == 3;
   }
   static __m128 convert(Pair out) { return _mm_cvtpd_ps(outputs_scaled ? out : _mm_mul_pd(out, both(input_scale))); }
   static bool writes_zero(Pair out) {
@@ -498,7 +489,7 @@ SettledSilence check_settled(const Registers<Delay>& r, const BlockParameters& p
            same_bits(after.smooth, r.smooth);
   };
   Registers<Delay> off = r;
-  if (!Frames::writes_zero(run_frame(off, p, 0.0, 0.0, false)) || !filters_unchanged(off))
+  if (!Frames::writes_zero(run_frame(off, p, _mm_setzero_pd(), false)) || !filters_unchanged(off))
     return settled;
   settled.ebs_off = true;
   // The output is monotonic in the oscillator's value, so zeros at both ends
@@ -507,7 +498,7 @@ SettledSilence check_settled(const Registers<Delay>& r, const BlockParameters& p
   for (double osc : {1.0, -1.0}) {
     Registers<Delay> on = r;
     on.osc = osc;
-    if (!Frames::writes_zero(run_frame(on, p, 0.0, 0.0, true)) || !same_bits(on.level, r.level))
+    if (!Frames::writes_zero(run_frame(on, p, _mm_setzero_pd(), true)) || !same_bits(on.level, r.level))
       settled.ebs_on = false;
   }
   return settled;
@@ -578,9 +569,8 @@ int frames_without_ebs(Registers<Delay>& state, const BlockParameters& p, const 
                        const Frames& frames, int i, int frame_count) {
   Registers<Delay> r = state;
   do {
-    double u1, u0;
-    frames.read(i, u1, u0);
-    frames.write(i, run_frame(r, p, u1, u0, false));
+    const Pair u = frames.read(i);
+    frames.write(i, run_frame(r, p, u, false));
   } while (++i < frame_count && !switch_turned<Delay>(vbass_enable, false));
   state = r;
   return i;
@@ -593,10 +583,9 @@ int frames_with_ebs(Registers<Delay>& state, const BlockParameters& p, const std
   Registers<Delay> r = state;
   if constexpr (!Delay::dll_arithmetic) {
     do {
-      double u1, u0;
-      frames.read(i, u1, u0);
+      const Pair u = frames.read(i);
       step_oscillator(r, p);
-      frames.write(i, run_frame(r, p, u1, u0, true));
+      frames.write(i, run_frame(r, p, u, true));
     } while (++i < frame_count && !switch_turned<Delay>(vbass_enable, true));
     state = r;
     return i;
@@ -605,11 +594,10 @@ int frames_with_ebs(Registers<Delay>& state, const BlockParameters& p, const std
   for (;;) {
     const int n = run.fill(r.phase, p.vbass_phase_step, frame_count - i);
     for (int j = 0; j < n; ++j) {
-      double u1, u0;
-      frames.read(i, u1, u0);
+      const Pair u = frames.read(i);
       r.osc = run.cosines[j];
       r.phase = run.phases[j + 1];
-      frames.write(i, run_frame(r, p, u1, u0, true));
+      frames.write(i, run_frame(r, p, u, true));
       if (++i == frame_count || vbass_enable.load(std::memory_order_relaxed) == 0) {
         state = r;
         return i;
@@ -644,15 +632,14 @@ void frames_gliding(Registers<Delay>& r, BlockParameters p, ParameterGlide& glid
     p.gain = both(g.preamp * preamp_factor);
     r.delay.follow(g);
     if constexpr (!Delay::dll_arithmetic) fold_rate_products(p);
-    double u1, u0;
-    frames.read(i, u1, u0);
+    const Pair u = frames.read(i);
     if (g.ebs_mix > 0.0) {
       r.osc = phase_cosine(r.phase);
       r.phase += g.vbass_phase_step;
       if (r.phase >= vbass_phase_wrap) r.phase -= vbass_phase_wrap;
-      frames.write(i, run_frame_fading(r, p, u1, u0, g.ebs_mix));
+      frames.write(i, run_frame_fading(r, p, u, g.ebs_mix));
     } else {
-      frames.write(i, run_frame(r, p, u1, u0, false));
+      frames.write(i, run_frame(r, p, u, false));
     }
     advance(glide);
   }
