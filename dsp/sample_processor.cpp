@@ -779,10 +779,13 @@ void stage_powers(double c, double power[4]) {
   for (int k = 1; k < 4; ++k) power[k] = power[k - 1] * c;
 }
 
-// Cascade j (0 bass, 1 treble) back to its values themselves.
+// Cascade j's stages: 0 bass, 1 treble.
+double* stages_of(ProcessorState& state, int j) { return j == 0 ? state.bass_lp : state.treb_lp; }
+
+// Cascade j back to its values themselves.
 void unscale_stages(ProcessorState& state, int j) {
   if (state.stage_scale[j] == 0.0) return;
-  double* lp = j == 0 ? state.bass_lp : state.treb_lp;
+  double* lp = stages_of(state, j);
   double power[4];
   stage_powers(state.stage_scale[j], power);
   for (int k = 0; k < 4; ++k) lp[k] *= power[k];
@@ -807,7 +810,7 @@ void hold_stages_scaled(BlockParameters& p, ProcessorState& state) {
     last_power[j] = power[3];
     if (state.stage_scale[j] == c[j]) continue;
     unscale_stages(state, j);
-    double* lp = j == 0 ? state.bass_lp : state.treb_lp;
+    double* lp = stages_of(state, j);
     for (int k = 0; k < 4; ++k) lp[k] /= power[k];
     state.stage_scale[j] = c[j];
   }

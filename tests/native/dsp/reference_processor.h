@@ -111,17 +111,19 @@ class ReferenceProcessor {
 
   double* cascade(int j) { return j == 0 ? state.bass_lp : state.treb_lp; }
 
+  void unscale_cascade(int j) {
+    const double c = state.stage_scale[j];
+    if (c == 0.0) return;
+    double* lp = cascade(j);
+    lp[0] = lp[0] * c;
+    lp[1] = lp[1] * (c * c);
+    lp[2] = lp[2] * (c * c * c);
+    lp[3] = lp[3] * (c * c * c * c);
+    state.stage_scale[j] = 0.0;
+  }
+
   void unscale_stages() {
-    for (int j = 0; j < 2; ++j) {
-      const double c = state.stage_scale[j];
-      if (c == 0.0) continue;
-      double* lp = cascade(j);
-      lp[0] = lp[0] * c;
-      lp[1] = lp[1] * (c * c);
-      lp[2] = lp[2] * (c * c * c);
-      lp[3] = lp[3] * (c * c * c * c);
-      state.stage_scale[j] = 0.0;
-    }
+    for (int j = 0; j < 2; ++j) unscale_cascade(j);
   }
 
   void hold_stages_scaled(const ToneParameters& p) {
@@ -132,14 +134,8 @@ class ReferenceProcessor {
       const double c = held_c[j];
       held_c4[j] = c * c * c * c;
       if (state.stage_scale[j] == c) continue;
-      const double scale = state.stage_scale[j];
+      unscale_cascade(j);
       double* lp = cascade(j);
-      if (scale != 0.0) {
-        lp[0] = lp[0] * scale;
-        lp[1] = lp[1] * (scale * scale);
-        lp[2] = lp[2] * (scale * scale * scale);
-        lp[3] = lp[3] * (scale * scale * scale * scale);
-      }
       lp[0] = lp[0] / c;
       lp[1] = lp[1] / (c * c);
       lp[2] = lp[2] / (c * c * c);
