@@ -90,6 +90,22 @@ WindowThreadState state_of(const Generation* g) {
                              : WindowThreadState::closing;
 }
 
+// Whether the calling thread holds the loader lock (an init from a DllMain): a
+// new thread cannot start until it is let go, so nothing may wait for one. The
+// lock's place in the process environment block is the same in every Windows.
+bool caller_holds_loader_lock() {
+#if defined(_WIN64)
+  constexpr unsigned peb_offset = 0x60, loader_lock_offset = 0x110;
+#else
+  constexpr unsigned peb_offset = 0x30, loader_lock_offset = 0xA0;
+#endif
+  const auto* teb = reinterpret_cast<const unsigned char*>(NtCurrentTeb());
+  const auto* peb = *reinterpret_cast<const unsigned char* const*>(teb + peb_offset);
+  if (!peb) return false;
+  const auto* lock = *reinterpret_cast<RTL_CRITICAL_SECTION* const*>(peb + loader_lock_offset);
+  return lock && reinterpret_cast<DWORD_PTR>(lock->OwningThread) == GetCurrentThreadId();
+}
+
 // Under the lock: whether the calling thread may wait for a window thread.
 bool caller_may_wait(bool in_sent_message) {
   if (in_sent_message) return false;
@@ -293,11 +309,17 @@ void prepare_without_thread(const WindowThreadWork& work) {
 // After the lock: the new thread runs, and the caller waits for its windows
 // where it may. With no thread to be had, the settings reach the sound at once,
 // and the reference to the plug-in that no thread took is given back.
-void run_generation(Generation* g, HMODULE self, const WindowThreadWork& work, bool waits) {
+void run_generation(Generation* g, HMODULE self, const WindowThreadWork& work, bool waits, bool loader_locked) {
   if (!g) {
     if (self) FreeLibrary(self);
     work.without_windows();
     return;
+  }
+  // The thread starts only once the loader lock is let go: the sound takes the
+  // stored settings now, before it can run, and the window follows later.
+  if (loader_locked && !g->predecessor) {
+    work.prepare(g->instance, g->settings);
+    work.without_windows();
   }
   ResumeThread(g->thread);
   if (waits) wait_for(g, true);
@@ -307,6 +329,7 @@ void run_generation(Generation* g, HMODULE self, const WindowThreadWork& work, b
 WindowThreadState start_window_thread(HINSTANCE instance, const SettingsLocation& settings, HWND parent,
                                       const WindowThreadWork& work) {
   const bool in_sent_message = InSendMessage() != FALSE;
+  const bool loader_locked = caller_holds_loader_lock();
   const HMODULE self = reference_to_plugin();
   Generation* g = nullptr;
   bool starts = false;
@@ -324,7 +347,7 @@ WindowThreadState start_window_thread(HINSTANCE instance, const SettingsLocation
     // further thread piles up behind it.
     starts = found == WindowThreadState::none || (found == WindowThreadState::closing && !gate.current->stuck);
     if (starts) {
-      waits = caller_may_wait(in_sent_message);
+      waits = caller_may_wait(in_sent_message) && !loader_locked;
       g = start_generation(self, work, false, waits);
       if (!g) prepare_without_thread(work);
     }
@@ -333,7 +356,7 @@ WindowThreadState start_window_thread(HINSTANCE instance, const SettingsLocation
     if (self) FreeLibrary(self);
     return found;
   }
-  run_generation(g, self, work, waits);
+  run_generation(g, self, work, waits, loader_locked);
   return WindowThreadState::none;
 }
 
@@ -358,7 +381,7 @@ void ask_window_thread_to_show(const WindowThreadWork& work) {
     if (self) FreeLibrary(self);
     return;
   }
-  run_generation(g, self, work, false);
+  run_generation(g, self, work, false, false);
 }
 
 void stop_window_thread() {
@@ -372,6 +395,9 @@ void stop_window_thread() {
     if (g->phase != closing) {
       g->phase = closing;
       SetEvent(g->quit_request);
+      // A modal loop on the window thread (the system menu, a menu, a move by
+      // keyboard) never looks at the request: the window's own message ends it.
+      if (g->main) PostMessageW(g->main, WM_CANCELMODE, 0, 0);
     }
     if (!caller_may_wait(in_sent_message)) return;
     InterlockedIncrement(&g->references);

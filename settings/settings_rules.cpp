@@ -14,3 +14,9 @@ int position_from_percent(int percent) {
   if (position <= -2147483648.0) return INT_MIN;
   return static_cast<int>(position);
 }
+
+bool per_user_file_in_use(const SettingsFilesFound& found) {
+  if (!found.beside_writable) return true;
+  if (found.beside_holds_ours && !(found.elevated && found.per_user_holds_ours)) return false;
+  return found.per_user_holds_ours;
+}

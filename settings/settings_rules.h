@@ -27,3 +27,20 @@ bool make_settings_path(Char* path, int path_size, const Char* module_file_name)
 int percent_from_position(int position);
 // percent / 100 * 112, truncated toward zero; saturates at the int range.
 int position_from_percent(int percent);
+
+// What a start finds about the two files that could keep the settings. A file
+// that could not be read counts as holding our section: a moment's lock must
+// not move the settings to another file.
+struct SettingsFilesFound {
+  bool beside_writable;      // plugin.ini beside the plug-in can be written
+  bool beside_holds_ours;    // it holds our section (or could not be read)
+  bool per_user_holds_ours;  // the per-user plugin.ini holds it (or could not be read)
+  bool elevated;             // an administrator's session, which can write Program Files
+};
+
+// Whether the per-user file takes this start's writes; else the file beside
+// the plug-in does. A portable install keeps its own file whatever the
+// per-user one holds; the per-user file, once it holds our section, stays the
+// user's, also in an administrator's session of an installed copy (where the
+// folder beside the plug-in looks writable only for that session).
+bool per_user_file_in_use(const SettingsFilesFound& found);

@@ -1,11 +1,22 @@
-// The section of plugin.ini that holds every key below.
-inline constexpr const char* settings_section = "dsp_tesmar";
-
 // The slider keys of plugin.ini, the percentage each slider takes when the
 // file lacks its key and the label the window shows beside it, indexed by
 // parameter number - 1.
 #pragma once
 #include "dsp/tone_parameters.h"
+
+// The section of plugin.ini that holds every key below: its one spelling.
+inline constexpr char settings_section[] = "dsp_tesmar";
+
+// The same name for the wide profile functions.
+struct WideSectionName {
+  wchar_t text[sizeof settings_section];
+};
+constexpr WideSectionName widen_section_name() {
+  WideSectionName wide{};
+  for (unsigned i = 0; i < sizeof settings_section; ++i) wide.text[i] = static_cast<wchar_t>(settings_section[i]);
+  return wide;
+}
+inline constexpr WideSectionName wide_settings_section = widen_section_name();
 
 struct SliderSetting {
   const char* key;

@@ -13,26 +13,24 @@ bool save_timer_armed = false;
 bool settings_unsaved = false;
 int gui_unsaved = -1;  // "gui" the disk refused, or -1
 
-void arm_save_timer() {
+void arm_save_timer(UINT delay_ms = settings_save_delay_ms) {
   if (save_timer_armed || !main_window) return;
-  save_timer_armed = SetTimer(main_window, settings_save_timer, settings_save_delay_ms, nullptr) != 0;
+  save_timer_armed = SetTimer(main_window, settings_save_timer, delay_ms, nullptr) != 0;
 }
 
-// Every key a save stores, in their order; false when any write was refused.
+// Every key a save stores, in their order; the file layer writes only those
+// that changed or that the file lacks. Stops at the first refusal: the rest
+// wait for the next try.
 bool save_settings() {
-  bool saved = true;
   for (int parameter : slider_write_order) {
     const Slider* slider = sliders[parameter - 1];
     // A slider that could not be created keeps its stored value untouched.
-    if (slider) saved &= write_setting(slider_settings[parameter - 1].key, slider->percent_to_store());
+    if (slider && !save_setting(slider_settings[parameter - 1].key, slider->percent_to_store())) return false;
   }
-  saved &= write_setting("vbass_enable", tone_parameters.vbass_enable.load(std::memory_order_relaxed));
+  if (!save_setting(vbass_enable_key, tone_parameters.vbass_enable.load(std::memory_order_relaxed))) return false;
   RECT rect;
-  if (GetWindowRect(main_window, &rect)) {
-    saved &= write_setting("x", rect.left);
-    saved &= write_setting("y", rect.top);
-  }
-  return saved;
+  if (GetWindowRect(main_window, &rect)) return save_setting("x", rect.left) && save_setting("y", rect.top);
+  return true;
 }
 
 bool save_refused_gui() {
@@ -47,7 +45,7 @@ void apply_stored_settings(int (&percent)[slider_count]) {
     set_tone_parameter(i + 1, percent[i]);
   }
   // The toggle shows this flag; it is kept nowhere else.
-  tone_parameters.vbass_enable.store(read_setting("vbass_enable", 1), std::memory_order_relaxed);
+  tone_parameters.vbass_enable.store(read_setting(vbass_enable_key, default_vbass_enable), std::memory_order_relaxed);
   save_timer_armed = false;
   settings_unsaved = false;
   gui_unsaved = -1;
@@ -63,7 +61,7 @@ void save_changed_settings() {
   save_timer_armed = false;
   if (settings_unsaved) settings_unsaved = !save_settings();
   const bool gui_saved = save_refused_gui();
-  if (settings_unsaved || !gui_saved) arm_save_timer();
+  if (settings_unsaved || !gui_saved) arm_save_timer(settings_retry_delay_ms());
 }
 
 void store_window_shown(bool shown) {
@@ -71,7 +69,7 @@ void store_window_shown(bool shown) {
     gui_unsaved = -1;
   } else {
     gui_unsaved = shown ? 1 : 0;
-    arm_save_timer();
+    arm_save_timer(settings_retry_delay_ms());
   }
 }
 
@@ -79,7 +77,9 @@ void save_settings_at_destruction() {
   KillTimer(main_window, settings_save_timer);
   save_timer_armed = false;
   settings_unsaved = false;
-  save_settings();
-  save_refused_gui();
+  // A file held for a moment gets a few more tries; quit still answers soon.
+  const DWORD start = GetTickCount();
+  while (!(save_settings() & save_refused_gui()) && GetTickCount() - start < settings_last_save_ms) Sleep(50);
+  report_settings_lost();
   gui_unsaved = -1;
 }

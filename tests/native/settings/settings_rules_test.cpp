@@ -78,3 +78,22 @@ TEST(SettingsConversions, PositionsBeyondTheIntRangeSaturate) {
   EXPECT_EQ(percent_from_position(INT_MAX), 1917396113);
   EXPECT_EQ(percent_from_position(INT_MIN), -1917396114);
 }
+
+TEST(SettingsLocation, WhichFileTakesTheWrites) {
+  // "held" stands for a file that could not be read at start: it counts as holding our section.
+  const struct {
+    const char* situation;
+    SettingsFilesFound found;
+    bool per_user;
+  } cases[] = {
+      {"a single player, writable folder", {true, true, false, false}, false},
+      {"a first start in a writable folder", {true, false, false, false}, false},
+      {"Program Files, a standard user", {false, true, false, false}, true},
+      {"Program Files, the per-user file already ours", {false, false, true, false}, true},
+      {"a portable install beside an installed one", {true, true, true, false}, false},
+      {"a writable folder without our section, the per-user file ours", {true, false, true, false}, true},
+      {"Program Files, administrator, the per-user file ours", {true, true, true, true}, true},
+      {"Program Files, administrator, the per-user file not yet ours", {true, true, false, true}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(per_user_file_in_use(c.found), c.per_user) << c.situation;
+}

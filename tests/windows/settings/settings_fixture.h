@@ -24,11 +24,14 @@ class TempSettings {
               std::to_string(next_id()++);
     CreateDirectoryA(folder_.c_str(), nullptr);
     file_ = folder_ + "\\plugin.ini";
-    MultiByteToWideChar(CP_ACP, 0, file_.c_str(), -1, settings_path, settings_path_size);
-    per_user_settings_path[0] = L'\0';
+    // Each fixture is a fresh start: nothing known yet of what the file holds.
+    SettingsLocation location = {};
+    MultiByteToWideChar(CP_ACP, 0, file_.c_str(), -1, location.beside, settings_path_size);
+    use_settings_location(location);
     module_instance = GetModuleHandleW(nullptr);
   }
   ~TempSettings() {
+    SetFileAttributesA(file_.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(file_.c_str());
     RemoveDirectoryA(folder_.c_str());
   }
@@ -44,6 +47,18 @@ class TempSettings {
   }
 
   std::string text() const { return file_text(file_); }
+  std::wstring wide_file() const {
+    wchar_t wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, file_.c_str(), -1, wide, MAX_PATH);
+    return wide;
+  }
+  void set_read_only(bool read_only) const {
+    SetFileAttributesA(file_.c_str(), read_only ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL);
+  }
+  // Holds the file for this process alone, as a backup tool or another writer does.
+  HANDLE hold() const {
+    return CreateFileA(file_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
 
   // The key=value lines of section [dsp_tesmar], in file order.
   std::vector<std::string> section_lines() const { return lines_of(settings_section); }

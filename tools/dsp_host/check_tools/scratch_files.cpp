@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "settings/slider_settings.h"
+
 void write_file(const std::string& path, const std::string& bytes) {
   HANDLE f =
       CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -85,7 +87,7 @@ bool settings_file_below(const std::string& folder, std::string& where) {
 }
 
 std::string settings_text(const std::vector<std::pair<std::string, int>>& values) {
-  std::string text = "[dsp_tesmar]\r\n";
+  std::string text = std::string("[") + settings_section + "]\r\n";
   for (const auto& kv : values) text += kv.first + "=" + std::to_string(kv.second) + "\r\n";
   return text;
 }

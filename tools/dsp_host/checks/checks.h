@@ -23,6 +23,10 @@ const char* hostile_settings_name(int variant);
 CheckResult check_settings_kept(ValidateContext& ctx);
 int settings_kept_count();
 const char* settings_kept_name(int variant);
+// settings_shared.cpp: the case number ctx.variant; its name for the line.
+CheckResult check_shared_settings(ValidateContext& ctx);
+int shared_settings_count();
+const char* shared_settings_name(int variant);
 // validate_paths.cpp
 CheckResult check_overlong_folder(ValidateContext& ctx);
 CheckResult check_long_module_path(ValidateContext& ctx);

@@ -75,7 +75,7 @@ struct HostileSettings {
 };
 
 std::string every_key(const char* value) {
-  std::string text = "[dsp_tesmar]\r\n";
+  std::string text = std::string("[") + settings_section + "]\r\n";
   for (const SliderSetting& s : slider_settings) text += std::string(s.key) + "=" + value + "\r\n";
   return text + "vbass_enable=" + value + "\r\nx=" + value + "\r\ny=" + value + "\r\ngui=" + value + "\r\n";
 }
@@ -91,8 +91,8 @@ const HostileSettings hostile_cases[] = {
      false, false},
     {"non-numeric",
      [](ValidateContext&) {
-       return std::string(
-           "[dsp_tesmar]\r\nbass=loud\r\ntreb=x12\r\npreamp= 7up\r\nbass_freq=\r\nvbass_enable=on\r\n");
+       return std::string("[") + settings_section +
+              "]\r\nbass=loud\r\ntreb=x12\r\npreamp= 7up\r\nbass_freq=\r\nvbass_enable=on\r\n";
      },
      false, false},
     {"2147483647", [](ValidateContext&) { return every_key("2147483647"); }, false, false},
@@ -104,7 +104,7 @@ const HostileSettings hostile_cases[] = {
     {"a directory", [](ValidateContext&) { return std::string(); }, true, false},
     {"read-only",
      [](ValidateContext&) {
-       return std::string("[dsp_tesmar]\r\nbass=90\r\ntreb=10\r\nvbass_enable=0\r\ngui=1\r\n");
+       return std::string("[") + settings_section + "]\r\nbass=90\r\ntreb=10\r\nvbass_enable=0\r\ngui=1\r\n";
      },
      false, true},
 };

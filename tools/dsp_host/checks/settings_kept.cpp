@@ -64,14 +64,14 @@ std::string narrow(const std::wstring& text) {
 }
 
 int stored(const std::wstring& ini, const char* key) {
-  return static_cast<int>(GetPrivateProfileIntW(L"dsp_tesmar", widen(key).c_str(), -999999, ini.c_str()));
+  return static_cast<int>(GetPrivateProfileIntW(wide_settings_section.text, widen(key).c_str(), -999999, ini.c_str()));
 }
 
 void store(const std::wstring& ini, const Values& v) {
   for (int i = 0; i < slider_count; ++i)
-    WritePrivateProfileStringW(L"dsp_tesmar", widen(slider_settings[i].key).c_str(),
+    WritePrivateProfileStringW(wide_settings_section.text, widen(slider_settings[i].key).c_str(),
                                std::to_wstring(v.percent[i]).c_str(), ini.c_str());
-  WritePrivateProfileStringW(L"dsp_tesmar", L"vbass_enable", std::to_wstring(v.vbass_enable).c_str(),
+  WritePrivateProfileStringW(wide_settings_section.text, L"vbass_enable", std::to_wstring(v.vbass_enable).c_str(),
                              ini.c_str());
   WritePrivateProfileStringW(nullptr, nullptr, nullptr, ini.c_str());  // flush the profile cache
 }

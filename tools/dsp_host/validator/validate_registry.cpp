@@ -53,6 +53,9 @@ std::vector<CheckRow> make_registry() {
              "values set through the window (drag, keys, wheel, click, window move) come back at the next "
              "start, in the window and in the sound",
              check_settings_kept);
+  add_family(rows, "settings shared: ", shared_settings_count(), shared_settings_name,
+             "a file others use too: what was set here is kept, nothing else is written over theirs",
+             check_shared_settings);
   const std::vector<CheckRow> later = {
       {"overlong plug-in folder", "no room for the settings file's name: no settings file, no crash", 0, 0,
        check_overlong_folder},
