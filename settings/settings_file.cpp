@@ -120,18 +120,19 @@ bool may_hold_our_section(const wchar_t* path) {
   return holds;
 }
 
-// An administrator's session can write a folder under Program Files that the
-// user's own sessions cannot: there, writability tells nothing of which file
-// is the install's own.
-bool session_is_elevated() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-  TOKEN_ELEVATION elevation = {};
-  DWORD size = 0;
-  const bool elevated =
-      GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) && elevation.TokenIsElevated;
-  CloseHandle(token);
-  return elevated;
+// Whether path lies in a Program Files folder (the 32-bit one, and on 64-bit
+// Windows the 64-bit one too).
+bool under_program_files(const wchar_t* path) {
+  wchar_t folders[3][MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, folders[0]);
+  SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILESX86, nullptr, SHGFP_TYPE_CURRENT, folders[1]);
+  GetEnvironmentVariableW(L"ProgramW6432", folders[2], MAX_PATH);
+  for (const wchar_t* folder : folders) {
+    const int length = lstrlenW(folder);
+    if (length == 0 || lstrlenW(path) <= length || path[length] != L'\\') continue;
+    if (CompareStringOrdinal(path, length, folder, length, TRUE) == CSTR_EQUAL) return true;
+  }
+  return false;
 }
 
 // The player's folders below the roaming folder, made on the first save there
@@ -217,6 +218,11 @@ bool refused(const char* key, int value, DWORD error) {
   if (per_user_settings_path[0] && can_write(settings_path)) {
     report_settings_state(per_user_settings_path, SettingsState::fallback, error);
     per_user_settings_path[0] = L'\0';
+    // What the per-user file held goes along: the next start reads the file
+    // beside the plug-in alone.
+    for (int i = 0; i < known_count; ++i) {
+      if (known_values[i].known == Known::per_user) write_to_file(known_values[i].key, known_values[i].value);
+    }
     return write_to_file(key, value);
   }
   report_settings_state(target, SettingsState::in_memory, error);
@@ -287,7 +293,7 @@ void locate_settings(HINSTANCE module, SettingsLocation& found) {
   files.beside_writable = can_write(found.beside);
   files.beside_holds_ours = may_hold_our_section(found.beside);
   files.per_user_holds_ours = may_hold_our_section(found.per_user);
-  files.elevated = files.beside_writable && files.per_user_holds_ours && session_is_elevated();
+  files.installed = under_program_files(found.beside);
   if (!per_user_file_in_use(files)) found.per_user[0] = L'\0';
 }
 

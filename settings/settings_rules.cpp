@@ -17,6 +17,6 @@ int position_from_percent(int percent) {
 
 bool per_user_file_in_use(const SettingsFilesFound& found) {
   if (!found.beside_writable) return true;
-  if (found.beside_holds_ours && !(found.elevated && found.per_user_holds_ours)) return false;
+  if (found.beside_holds_ours && !(found.installed && found.per_user_holds_ours)) return false;
   return found.per_user_holds_ours;
 }

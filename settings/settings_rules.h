@@ -35,12 +35,14 @@ struct SettingsFilesFound {
   bool beside_writable;      // plugin.ini beside the plug-in can be written
   bool beside_holds_ours;    // it holds our section (or could not be read)
   bool per_user_holds_ours;  // the per-user plugin.ini holds it (or could not be read)
-  bool elevated;             // an administrator's session, which can write Program Files
+  // The plug-in's folder lies under Program Files: only an administrator's
+  // session (or the system's redirection of a legacy program's writes) finds
+  // it writable, so there writability tells nothing of whose file it is.
+  bool installed;
 };
 
 // Whether the per-user file takes this start's writes; else the file beside
 // the plug-in does. A portable install keeps its own file whatever the
 // per-user one holds; the per-user file, once it holds our section, stays the
-// user's, also in an administrator's session of an installed copy (where the
-// folder beside the plug-in looks writable only for that session).
+// user's, also in an administrator's session of an installed copy.
 bool per_user_file_in_use(const SettingsFilesFound& found);

@@ -88,8 +88,8 @@ TEST(SettingsLocation, WhichFileTakesTheWrites) {
   } cases[] = {
       {"a single player, writable folder", {true, true, false, false}, false},
       {"a first start in a writable folder", {true, false, false, false}, false},
-      {"Program Files, a standard user", {false, true, false, false}, true},
-      {"Program Files, the per-user file already ours", {false, false, true, false}, true},
+      {"Program Files, a standard user", {false, true, false, true}, true},
+      {"Program Files, the per-user file already ours", {false, false, true, true}, true},
       {"a portable install beside an installed one", {true, true, true, false}, false},
       {"a writable folder without our section, the per-user file ours", {true, false, true, false}, true},
       {"Program Files, administrator, the per-user file ours", {true, true, true, true}, true},

@@ -302,7 +302,7 @@ TEST(SettingsFile, AnUnwritablePerUserFileFallsBackBesideThePlugIn) {
   EXPECT_EQ(read_setting("treb", 47), 30);
   EXPECT_TRUE(save_setting("bass", 50));
   EXPECT_TRUE(save_setting("treb", 30));
-  EXPECT_EQ(beside.section_lines(), (Lines{"bass=50", "treb=30"})) << "every value the user has, beside the plug-in";
+  EXPECT_EQ(beside.section_lines(), (Lines{"treb=30", "bass=50"})) << "every value the user has, beside the plug-in";
   EXPECT_EQ(per_user.section_lines(), (Lines{"bass=12", "treb=30"}));
   EXPECT_EQ(ReportedLines::saying(L"go to the file beside"), 1);
   EXPECT_EQ(per_user_settings_path[0], L'\0');
