@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The validation battery of dsp_host, quick form, on the built DLL: every line must
-# pass, the twenty-three host behaviours and the five shared settings files among
+# pass, the twenty-five host behaviours and the five shared settings files among
 # them, and the run must end with its summary. The load-cycle check must also be
 # able to fail: on a probe plug-in that keeps one object per cycle, it does.
 # Usage: host_validate.sh BIN_DIR   (the 32-bit tree's bin folder)
@@ -14,7 +14,7 @@ wine_run "$bin/dsp_host.exe" validate --quick --seed 1 | tee "$out"
 status=${PIPESTATUS[0]}
 
 rows=$(grep -c '^\(PASS\|FAIL\) host behaviour ' "$out")
-[ "$rows" -eq 23 ] && pass "23 host behaviour lines" || fail "$rows host behaviour lines, expected 23"
+[ "$rows" -eq 25 ] && pass "25 host behaviour lines" || fail "$rows host behaviour lines, expected 25"
 shared=$(grep -c '^\(PASS\|FAIL\) settings shared: ' "$out")
 [ "$shared" -eq 5 ] && pass "5 shared settings lines" || fail "$shared shared settings lines, expected 5"
 failed=$(grep -c '^FAIL ' "$out")

@@ -511,6 +511,14 @@ const HostBehaviour host_behaviours[host_behaviour_count] = {
      "window "
      "shown once the thread is free, quit saves with gui=1 and leaves nothing",
      "behaviour_23", false, HostWindow::plain, configure_while_window_thread_blocked},
+    {"init in a component's DllMain attach",
+     "a host component inits the plug-in in its attach, the loader lock held: init and LoadLibrary back "
+     "within 1 s, the window shown once the lock is let go, quit saves and leaves nothing",
+     "behaviour_24", true, HostWindow::plain, init_in_component_attach},
+    {"quit with the system menu open",
+     "the plug-in's system menu opened from the keyboard; a second init and quit back within 1 s, the "
+     "menu and the windows gone, quit saves and leaves nothing",
+     "behaviour_25", true, HostWindow::plain, quit_with_the_system_menu_open},
 };
 
 CheckResult check_host_behaviour(ValidateContext& ctx) {

@@ -4,5 +4,5 @@
 #pragma once
 #include "tools/dsp_host/checks/behaviour_row.h"
 
-constexpr int host_behaviour_count = 23;
+constexpr int host_behaviour_count = 25;
 extern const HostBehaviour host_behaviours[host_behaviour_count];

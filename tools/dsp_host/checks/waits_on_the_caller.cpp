@@ -18,6 +18,16 @@ void __cdecl run_detach_call() {
   if (detach_call) detach_call();
 }
 
+}  // namespace
+
+// What the probe component calls in its DllMain attach, when set.
+std::function<void()> attach_call;
+extern "C" __declspec(dllexport) void __cdecl component_attach_call() {
+  if (attach_call) attach_call();
+}
+
+namespace {
+
 HMODULE load_component(std::string& problem) {
   char exe[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, exe, MAX_PATH);
@@ -220,5 +230,50 @@ bool configure_while_window_thread_blocked(BehaviourRow& row) {
   row.figure =
       "configure while a hook blocked the window thread for " + seconds_text(blocked_ms) +
       ": back at once, the window shown once free, quit saved with gui=1, nothing held, DLL unmapped";
+  return row.nothing_left();
+}
+
+bool init_in_component_attach(BehaviourRow& row) {
+  row.step("a component inits the plug-in in its DllMain attach");
+  std::string problem;
+  HMODULE component = nullptr;
+  TimedCall &init = timed_call(), &loaded = timed_call();
+  attach_call = [&] { init.run([&] { row.plugin.start_under(row.host); }); };
+  row.main_thread.begin([&] { loaded.run([&] { component = load_component(problem); }); });
+  row.wait_for({&init, &loaded});
+  bool back = row.prompt("init in the attach", init);
+  back = row.prompt("LoadLibrary of the component", loaded) && back;
+  attach_call = nullptr;
+  if (!back) return false;
+  row.main_thread.wait(call_limit_ms);
+  if (!component) return row.fail(problem);
+  HWND main = nullptr;
+  if (!row.shown(row.host, main)) return row.fail("no window once the loader lock was let go");
+  if (!row.user_works(main, 35)) return false;
+  row.step("the last quit");
+  if (!last_quit_saved(row, "the last quit")) return false;
+  row.main_thread.run([&] { FreeLibrary(component); }, call_limit_ms);
+  row.figure =
+      "init in a component's attach, with the loader lock held: back at once, the window shown once the "
+      "lock was let go, quit saved and left nothing held, DLL unmapped";
+  return row.nothing_left();
+}
+
+bool quit_with_the_system_menu_open(BehaviourRow& row) {
+  if (!shown_and_worked(row, 45)) return false;
+  const HWND main = find_plugin_windows(row.host).main;
+  row.step("the system menu opened from the keyboard (Alt+Space)");
+  PostMessageW(main, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+  const auto menu_open = [&] {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info) && (info.flags & GUI_INMENUMODE);
+  };
+  if (!wait_until(menu_open, window_limit_ms)) return row.fail("the system menu did not open");
+  if (!row.prompt_call(row.main_thread, "a second init", [&] { row.plugin.start_under(row.host); })) return false;
+  if (!last_quit_saved(row, "quit")) return false;
+  row.figure =
+      "the system menu open on the plug-in's window thread: a second init and quit back at once, the menu "
+      "and the windows gone, saved, nothing held, DLL unmapped";
   return row.nothing_left();
 }
