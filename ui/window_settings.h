@@ -24,5 +24,6 @@ void save_changed_settings();
 // "gui" stored at once, as the window is shown or closed; a refused write is
 // tried again with the next save.
 void store_window_shown(bool shown);
-// At destruction: every key, as quit has always saved them.
+// At destruction: every key that changed or that the file lacks, retried for a
+// moment when the file refuses it.
 void save_settings_at_destruction();
