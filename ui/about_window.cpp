@@ -12,7 +12,8 @@
 HWND about_window = nullptr;
 // The image's lines, top to bottom, as the skin drawing draws them.
 const wchar_t about_window_title[] = L"About Tesmar DSP";
-const wchar_t about_text[] = L"Tesmar DSP v" TESMAR_VERSION ". by the Tesmar developers. Tesmar. "
+const wchar_t about_text[] = L"Tesmar DSP v" TESMAR_VERSION
+                             ". by the Tesmar developers. Tesmar. "
                              L"www.tesmar-dsp.example";
 LICE_SysBitmap* about_surface = nullptr;
 LICE_MemBitmap* about_image = nullptr;
@@ -35,8 +36,8 @@ void paint_window(HWND window) {
   draw_image(about_surface, about_image, 0, 0, about_window_width, about_window_height, 1.0f);
   // Without a surface, or one without pixels, there is nothing to copy; the paint only validates.
   if (about_surface && about_surface->pixels() && about_surface->device_context()) {
-    BitBlt(screen, 0, 0, about_window_width, about_window_height, about_surface->device_context(),
-           0, 0, SRCCOPY);
+    BitBlt(screen, 0, 0, about_window_width, about_window_height, about_surface->device_context(), 0, 0,
+           SRCCOPY);
   }
   EndPaint(window, &paint);
 }
@@ -64,17 +65,27 @@ void destroy_window() {
 
 INT_PTR CALLBACK about_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_INITDIALOG: create_window(window); return FALSE;
-    case WM_PAINT: paint_window(window); return TRUE;
+    case WM_INITDIALOG:
+      create_window(window);
+      return FALSE;
+    case WM_PAINT:
+      paint_window(window);
+      return TRUE;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN: hide_window(); return TRUE;
+    case WM_MBUTTONDOWN:
+      hide_window();
+      return TRUE;
     case WM_KEYDOWN:
       // A key still held from the press that opened the panel does not close it.
       if (!(lparam & (1 << 30))) hide_from_keyboard();
       return TRUE;
-    case WM_GETOBJECT: return answer_accessibility_request_in_dialog(window, wparam, lparam);
-    case WM_DESTROY: destroy_window(); return TRUE;
-    default: return FALSE;
+    case WM_GETOBJECT:
+      return answer_accessibility_request_in_dialog(window, wparam, lparam);
+    case WM_DESTROY:
+      destroy_window();
+      return TRUE;
+    default:
+      return FALSE;
   }
 }

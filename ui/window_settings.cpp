@@ -4,6 +4,7 @@
 #include "settings/settings_file.h"
 #include "settings/slider_settings.h"
 #include "ui/main_window.h"
+#include "ui/slider.h"
 
 namespace {
 // The order in which a save stores the slider percentages, by parameter number.
@@ -22,7 +23,7 @@ void arm_save_timer() {
 bool save_settings() {
   bool saved = true;
   for (int parameter : slider_write_order) {
-    const Slider* slider = sliders[parameter - 1];
+    const Slider* slider = main_window_state.sliders[parameter - 1];
     // A slider that could not be created keeps its stored value untouched.
     if (slider) saved &= write_setting(slider_settings[parameter - 1].key, slider->percent_to_store());
   }
