@@ -7,10 +7,11 @@
 
 #include "ui/about_window.h"
 #include "ui/accessibility_library.h"
-#include "ui/control_events.h"
 #include "ui/keyboard_focus.h"
 #include "ui/main_window.h"
-#include "ui/mouse_router.h"
+#include "ui/reading_order.h"
+#include "ui/window_model.h"
+#include "ui/window_scale.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ constexpr LONG selection_flags =
 bool valid_select_flags(LONG flags) {
   const auto both = [flags](LONG a, LONG b) { return (flags & a) && (flags & b); };
   return (flags & ~SELFLAG_VALID) == 0 && !both(SELFLAG_ADDSELECTION, SELFLAG_REMOVESELECTION) &&
-         !both(SELFLAG_TAKESELECTION, SELFLAG_ADDSELECTION | SELFLAG_REMOVESELECTION | SELFLAG_EXTENDSELECTION);
+         !both(SELFLAG_TAKESELECTION,
+               SELFLAG_ADDSELECTION | SELFLAG_REMOVESELECTION | SELFLAG_EXTENDSELECTION);
 }
 
 // Gives control the focus with the window taking the keyboard, where the system
@@ -57,15 +59,15 @@ HRESULT take_focus(Component* control) {
   if (!IsWindowVisible(main_window) || !IsWindowEnabled(main_window) || !front ||
       GetWindowThreadProcessId(front, nullptr) != GetCurrentThreadId())
     return E_FAIL;
-  Component* before = focused_control;
-  move_focus_mark(control);
+  Component* before = main_window_state.focused_control;
+  move_focus_mark(main_window_state, control);
   if (GetFocus() == main_window) {
-    announce_focus();
+    announce_focus(main_window_state);
     return S_OK;
   }
   SetFocus(main_window);  // whose WM_SETFOCUS announces the control
   if (GetFocus() == main_window) return S_OK;
-  move_focus_mark(before);
+  move_focus_mark(main_window_state, before);
   return E_FAIL;
 }
 
@@ -131,7 +133,7 @@ class AccessibleWindow final : public IAccessible {
     *count = 0;
     if (!connected_) return CO_E_OBJNOTCONNECTED;
     Component* order[max_controls];
-    if (has_controls()) *count = controls_in_reading_order(order, max_controls);
+    if (has_controls()) *count = controls_in_reading_order(main_window_state, order, max_controls);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
@@ -198,7 +200,7 @@ class AccessibleWindow final : public IAccessible {
     if (found != S_OK) return found;
     if (!control) return standard_ ? standard_->get_accState(child, state) : number(0, state);
     LONG bits = STATE_SYSTEM_FOCUSABLE;
-    if (control == focused_control && GetFocus() == window_) bits |= STATE_SYSTEM_FOCUSED;
+    if (control == main_window_state.focused_control && GetFocus() == window_) bits |= STATE_SYSTEM_FOCUSED;
     if (control->facts().checked) bits |= STATE_SYSTEM_CHECKED;
     if (!IsWindowVisible(window_)) bits |= STATE_SYSTEM_INVISIBLE;
     return number(bits, state);
@@ -217,7 +219,7 @@ class AccessibleWindow final : public IAccessible {
     focus->vt = VT_EMPTY;
     if (!connected_) return CO_E_OBJNOTCONNECTED;
     if (GetFocus() != window_) return S_FALSE;
-    const LONG child = has_controls() ? child_id_of(focused_control) : 0;
+    const LONG child = has_controls() ? child_id_of(main_window_state, main_window_state.focused_control) : 0;
     return number(child ? child : CHILDID_SELF, focus);
   }
   HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
@@ -258,7 +260,10 @@ class AccessibleWindow final : public IAccessible {
     } else {
       // The pixels the pointer finds the control at: its hit test leaves out the
       // first column and row and takes in the column and row after its size.
-      box = {control->x + 1, control->y + 1, control->x + 1 + control->width, control->y + 1 + control->height};
+      // Each skin pixel is main_window_scale pixels on the screen.
+      const int s = main_window_scale;
+      box = {(control->x + 1) * s, (control->y + 1) * s, (control->x + 1 + control->width) * s,
+             (control->y + 1 + control->height) * s};
     }
     MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&box), 2);
     *left = box.left;
@@ -274,14 +279,14 @@ class AccessibleWindow final : public IAccessible {
     const HRESULT found = resolve(start, control);
     if (found != S_OK) return found;
     Component* order[max_controls];
-    const LONG count = has_controls() ? controls_in_reading_order(order, max_controls) : 0;
+    const LONG count = has_controls() ? controls_in_reading_order(main_window_state, order, max_controls) : 0;
     LONG to = 0;
     if (!control) {
       if (direction == NAVDIR_FIRSTCHILD) to = 1;
       if (direction == NAVDIR_LASTCHILD) to = count;
       if (!to && standard_) return standard_->accNavigate(direction, start, end);
     } else {
-      const LONG from = child_id_of(control);
+      const LONG from = child_id_of(main_window_state, control);
       if (direction == NAVDIR_NEXT || direction == NAVDIR_DOWN || direction == NAVDIR_RIGHT) to = from + 1;
       if (direction == NAVDIR_PREVIOUS || direction == NAVDIR_UP || direction == NAVDIR_LEFT) to = from - 1;
     }
@@ -296,7 +301,10 @@ class AccessibleWindow final : public IAccessible {
     RECT client;
     GetClientRect(window_, &client);
     if (!PtInRect(&client, point)) return S_FALSE;
-    const LONG id = has_controls() ? child_id_of(find_control_at(point.x, point.y)) : 0;
+    Component* control = has_controls() ? find_control_at(main_window_state, to_skin_pixel(point.x, main_window_scale),
+                                                          to_skin_pixel(point.y, main_window_scale))
+                                        : nullptr;
+    const LONG id = control ? child_id_of(main_window_state, control) : 0;
     return number(id ? id : CHILDID_SELF, child);
   }
   // The action is posted and done once the reader's call has returned: a reader
@@ -337,7 +345,7 @@ class AccessibleWindow final : public IAccessible {
     control = nullptr;
     if (!connected_) return CO_E_OBJNOTCONNECTED;
     if (is_self(child)) return S_OK;
-    if (child.vt == VT_I4 && has_controls()) control = control_of_child(child.lVal);
+    if (child.vt == VT_I4 && has_controls()) control = control_of_child(main_window_state, child.lVal);
     return control ? S_OK : E_INVALIDARG;
   }
   static HRESULT number(LONG n, VARIANT* out) {
@@ -361,7 +369,7 @@ class AccessibleWindow final : public IAccessible {
   LONG references_ = 1;
   bool connected_ = true;
   HWND window_;
-  IAccessible* standard_;  // the system's own object for the client area, or none
+  IAccessible* standard_;       // the system's own object for the client area, or none
   const wchar_t* description_;  // the window's own description, or none
 };
 
@@ -411,13 +419,15 @@ LRESULT answer_accessibility_request(HWND window, WPARAM wparam, LPARAM lparam) 
     if (FAILED(accessibility_library.create_std_accessible_object(window, OBJID_CLIENT, __uuidof(IAccessible),
                                                                   reinterpret_cast<void**>(&standard))))
       standard = nullptr;
-    slot->object = new (std::nothrow) AccessibleWindow(window, standard, slot == &about_slot ? about_text : nullptr);
+    slot->object =
+        new (std::nothrow) AccessibleWindow(window, standard, slot == &about_slot ? about_text : nullptr);
     if (!slot->object) {
       if (standard) standard->Release();
       return 0;
     }
   }
-  const LRESULT answer = accessibility_library.lresult_from_object(__uuidof(IAccessible), wparam, slot->object);
+  const LRESULT answer =
+      accessibility_library.lresult_from_object(__uuidof(IAccessible), wparam, slot->object);
   return answer > 0 ? answer : 0;
 }
 
@@ -429,7 +439,7 @@ INT_PTR answer_accessibility_request_in_dialog(HWND window, WPARAM wparam, LPARA
 }
 
 void do_default_action(WPARAM child_id) {
-  Component* control = control_of_child(static_cast<LONG>(child_id));
+  Component* control = control_of_child(main_window_state, static_cast<LONG>(child_id));
   if (control && control->facts().default_action) control->activate();
 }
 

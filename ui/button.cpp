@@ -1,11 +1,7 @@
 #include "ui/button.h"
 
-#include <windows.h>
-
 #include "surfaces/blit.h"
-#include "ui/about_window.h"
-#include "ui/main_window.h"
-#include "ui/web_page.h"
+#include "ui/window_shell.h"
 
 const char donation_address[] = "https://tesmar.example/donate";
 
@@ -15,27 +11,27 @@ void draw_whole_image(LICE_IBitmap* target, LICE_MemBitmap* image, int x, int y)
   blit(target, image, x, y, &whole, 1.0f, blit_copy_by_alpha);
 }
 
-Button::Button(LICE_MemBitmap* normal, LICE_MemBitmap* pressed_look)
-    : normal_image(normal), pressed_image(pressed_look) {
+Button::Button(WindowState& owner, LICE_MemBitmap* normal, LICE_MemBitmap* pressed_look)
+    : Component(&owner), normal_image(normal), pressed_image(pressed_look) {
   width = normal ? normal->width() : 0;
   height = normal ? normal->height() : 0;
 }
 
 void Button::mouse_down(int, int) {
   pressed = true;
-  invalidate_main_window();
+  invalidate();
 }
 
 void Button::mouse_up(int, int) {
   // The action runs before the button is drawn released.
   if (pressed) on_click();
   pressed = false;
-  invalidate_main_window();
+  invalidate();
 }
 
 void Button::mouse_leave(unsigned) {
   pressed = false;
-  invalidate_main_window();
+  invalidate();
 }
 
 void Button::draw(LICE_IBitmap* target) {
@@ -47,7 +43,7 @@ void Button::on_click() {}
 // As a click: the action, then the repaint.
 void Button::activate() {
   on_click();
-  invalidate_main_window();
+  invalidate();
 }
 
 ControlFacts Button::facts() {
@@ -68,11 +64,8 @@ ControlFacts CloseButton::facts() { return button_named(Button::facts(), L"Close
 ControlFacts DonateButton::facts() { return button_named(Button::facts(), L"Donate"); }
 ControlFacts AboutButton::facts() { return button_named(Button::facts(), L"About"); }
 
-void CloseButton::on_click() { SendMessageW(main_window, WM_CLOSE, 0, 0); }
+void CloseButton::on_click() { shell_close_window(*window); }
 
-void DonateButton::on_click() { open_web_page(donation_address); }
+void DonateButton::on_click() { shell_open_donation_page(*window); }
 
-void AboutButton::on_click() {
-  ShowWindow(about_window, SW_SHOW);
-  SetCapture(about_window);
-}
+void AboutButton::on_click() { shell_show_about(*window); }

@@ -8,7 +8,7 @@ class Button : public Component {
  public:
   // The images stay the caller's. A missing normal image gives a 0 x 0
   // button, which nothing can hit and which draws nothing.
-  Button(LICE_MemBitmap* normal_image, LICE_MemBitmap* pressed_image);
+  Button(WindowState& window, LICE_MemBitmap* normal_image, LICE_MemBitmap* pressed_image);
   void mouse_down(int x, int y) override;
   void mouse_up(int x, int y) override;
   void mouse_leave(unsigned keys) override;
@@ -22,7 +22,7 @@ class Button : public Component {
   LICE_MemBitmap* pressed_image;
 };
 
-// Hides the main window through its close message.
+// Hides the main window, as its close message does.
 class CloseButton : public Button {
  public:
   using Button::Button;
@@ -38,7 +38,7 @@ class DonateButton : public Button {
   ControlFacts facts() override;
 };
 
-// Shows the about window and gives it the mouse, so the next press hides it.
+// Shows the about panel, which the next press hides.
 class AboutButton : public Button {
  public:
   using Button::Button;

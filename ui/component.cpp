@@ -1,8 +1,6 @@
 #include "ui/component.h"
 
-#include <windows.h>
-
-#include "ui/main_window.h"
+#include "ui/window_shell.h"
 
 void Component::set_position(int new_x, int new_y) {
   x = new_x;
@@ -26,4 +24,6 @@ void Component::activate() {}
 void Component::step_value(int) {}
 ControlFacts Component::facts() { return ControlFacts(); }
 
-void invalidate_main_window() { InvalidateRect(main_window, nullptr, TRUE); }
+void Component::invalidate() {
+  if (window) shell_invalidate(*window);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 class LICE_IBitmap;
+struct WindowState;
 
 // What a screen reader is told about a control.
 enum class ControlRole { none, slider, push_button, check_button };
@@ -16,6 +17,8 @@ struct ControlFacts {
 
 class Component {
  public:
+  // The window the control belongs to; a control of none repaints nothing.
+  explicit Component(WindowState* owner = nullptr) : window(owner) {}
   virtual void set_position(int x, int y);
   // The left and top edges are outside, the right and bottom edges inside.
   virtual bool hit_test(int px, int py);
@@ -33,12 +36,13 @@ class Component {
   virtual void step_value(int percent_delta);
   virtual ControlFacts facts();
 
+  WindowState* window;
   int x = 0;
   int y = 0;
   int width = 100;
   int height = 100;
-};
 
-// Marks the whole client area of the main window for repainting; every
-// visible change of a control goes through here.
-void invalidate_main_window();
+ protected:
+  // Marks the whole window for repainting; every visible change goes through here.
+  void invalidate();
+};

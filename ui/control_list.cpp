@@ -10,8 +10,24 @@ Component** allocate_slots(long long slots) {
 }
 }  // namespace
 
+#ifdef _WIN32
+namespace {
+void make_lock(CRITICAL_SECTION& lock) { InitializeCriticalSection(&lock); }
+void take(CRITICAL_SECTION& lock) { EnterCriticalSection(&lock); }
+void give(CRITICAL_SECTION& lock) { LeaveCriticalSection(&lock); }
+void end_lock(CRITICAL_SECTION& lock) { DeleteCriticalSection(&lock); }
+}  // namespace
+#else
+namespace {
+void make_lock(pthread_mutex_t& lock) { pthread_mutex_init(&lock, nullptr); }
+void take(pthread_mutex_t& lock) { pthread_mutex_lock(&lock); }
+void give(pthread_mutex_t& lock) { pthread_mutex_unlock(&lock); }
+void end_lock(pthread_mutex_t& lock) { pthread_mutex_destroy(&lock); }
+}  // namespace
+#endif
+
 ControlList::ControlList(int grow_by, bool use_lock) : grow_by_(grow_by), use_lock_(use_lock) {
-  if (use_lock_) InitializeCriticalSection(&lock_);
+  if (use_lock_) make_lock(lock_);
   items_ = allocate_slots(grow_by_);
   if (items_) capacity_ = grow_by_;
 }
@@ -19,15 +35,15 @@ ControlList::ControlList(int grow_by, bool use_lock) : grow_by_(grow_by), use_lo
 ControlList::~ControlList() {
   clear();
   std::free(items_);
-  if (use_lock_) DeleteCriticalSection(&lock_);
+  if (use_lock_) end_lock(lock_);
 }
 
 void ControlList::enter() {
-  if (use_lock_) EnterCriticalSection(&lock_);
+  if (use_lock_) take(lock_);
 }
 
 void ControlList::leave() {
-  if (use_lock_) LeaveCriticalSection(&lock_);
+  if (use_lock_) give(lock_);
 }
 
 bool ControlList::add(Component* control) {

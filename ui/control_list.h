@@ -1,7 +1,11 @@
 // The growable list that owns the main window's controls. List order is
 // painting order and hit-search order.
 #pragma once
+#ifdef _WIN32
 #include <windows.h>
+#else
+#include <pthread.h>
+#endif
 
 #include "ui/component.h"
 
@@ -32,6 +36,10 @@ class ControlList {
   int capacity_ = 0;
   int grow_by_;
   Component** items_ = nullptr;
+#ifdef _WIN32
   CRITICAL_SECTION lock_;
+#else
+  pthread_mutex_t lock_;
+#endif
   bool use_lock_;
 };

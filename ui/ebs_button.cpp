@@ -1,42 +1,40 @@
 #include "ui/ebs_button.h"
 
-#include "dsp/tone_parameters.h"
 #include "ui/button.h"
-#include "ui/control_events.h"
-#include "ui/skin_images.h"
-#include "ui/window_settings.h"
+#include "ui/window_shell.h"
 
-EBSButton::EBSButton()
-    : on_image(image_ebs_on), pressed_image(image_ebs_pressed), off_image(image_ebs_off) {
+EBSButton::EBSButton(WindowState& owner)
+    : Component(&owner),
+      on_image(owner.images.ebs_on),
+      pressed_image(owner.images.ebs_pressed),
+      off_image(owner.images.ebs_off) {
   width = on_image ? on_image->width() : 0;
   height = on_image ? on_image->height() : 0;
 }
 
-bool EBSButton::on() const { return tone_parameters.vbass_enable.load(std::memory_order_relaxed) != 0; }
+bool EBSButton::on() { return shell_switch_on(*window); }
 
 void EBSButton::mouse_down(int, int) {
   pressed = true;
-  invalidate_main_window();
+  invalidate();
 }
 
 namespace {
-// A stored flag may be any integer; a click leaves 1 or 0.
 void turn(EBSButton* toggle) {
-  tone_parameters.vbass_enable.store(toggle->on() ? 0 : 1, std::memory_order_relaxed);
-  note_settings_changed();
-  notify_control_event(EVENT_OBJECT_STATECHANGE, toggle);
+  shell_set_switch(*toggle->window, !toggle->on());
+  shell_control_event(*toggle->window, ControlEvent::state, toggle);
 }
 }  // namespace
 
 void EBSButton::mouse_up(int, int) {
   if (pressed) turn(this);
   pressed = false;
-  invalidate_main_window();
+  invalidate();
 }
 
 void EBSButton::activate() {
   turn(this);
-  invalidate_main_window();
+  invalidate();
 }
 
 ControlFacts EBSButton::facts() {
@@ -50,7 +48,7 @@ ControlFacts EBSButton::facts() {
 
 void EBSButton::mouse_leave(unsigned) {
   pressed = false;
-  invalidate_main_window();
+  invalidate();
 }
 
 void EBSButton::draw(LICE_IBitmap* target) {

@@ -1,14 +1,10 @@
 #include "ui/keyboard_focus.h"
 
-#include <windows.h>
-
 #include <cstdint>
 
 #include "surfaces/lice_bitmap.h"
-#include "ui/control_events.h"
-
-Component* focused_control = nullptr;
-bool focus_mark_shown = false;
+#include "ui/reading_order.h"
+#include "ui/window_shell.h"
 
 namespace {
 // The skin's light text colour, opaque, as the surfaces store it.
@@ -22,53 +18,53 @@ void put_dot(LICE_IBitmap* target, int x, int y) {
 }
 }  // namespace
 
-void move_focus_mark(Component* control) {
-  if (control == focused_control) return;
-  focused_control = control;
-  if (focus_mark_shown) invalidate_main_window();
+void move_focus_mark(WindowState& state, Component* control) {
+  if (control == state.focused_control) return;
+  state.focused_control = control;
+  if (state.focus_mark_shown) shell_invalidate(state);
 }
 
-void focus_on(Component* control) {
-  if (control == focused_control) return;
-  move_focus_mark(control);
-  if (control) notify_control_event(EVENT_OBJECT_FOCUS, control);
+void focus_on(WindowState& state, Component* control) {
+  if (control == state.focused_control) return;
+  move_focus_mark(state, control);
+  if (control) shell_control_event(state, ControlEvent::focus, control);
 }
 
-void announce_focus() {
-  if (focused_control) notify_control_event(EVENT_OBJECT_FOCUS, focused_control);
+void announce_focus(WindowState& state) {
+  if (state.focused_control) shell_control_event(state, ControlEvent::focus, state.focused_control);
 }
 
-void move_focus(int direction) {
+void move_focus(WindowState& state, int direction) {
   Component* order[max_controls];
-  const int count = controls_in_reading_order(order, max_controls);
+  const int count = controls_in_reading_order(state, order, max_controls);
   if (count == 0) return;
   int at = -1;
   for (int i = 0; i < count; ++i) {
-    if (order[i] == focused_control) at = i;
+    if (order[i] == state.focused_control) at = i;
   }
   if (at < 0) {
     at = direction > 0 ? 0 : count - 1;
   } else {
     at = (at + direction + count) % count;
   }
-  focus_on(order[at]);
+  focus_on(state, order[at]);
 }
 
-void show_focus_mark() {
-  if (focus_mark_shown) return;
-  focus_mark_shown = true;
-  if (focused_control) invalidate_main_window();
+void show_focus_mark(WindowState& state) {
+  if (state.focus_mark_shown) return;
+  state.focus_mark_shown = true;
+  if (state.focused_control) shell_invalidate(state);
 }
 
-void hide_focus_mark() {
-  if (!focus_mark_shown) return;
-  focus_mark_shown = false;
-  if (focused_control) invalidate_main_window();
+void hide_focus_mark(WindowState& state) {
+  if (!state.focus_mark_shown) return;
+  state.focus_mark_shown = false;
+  if (state.focused_control) shell_invalidate(state);
 }
 
-void draw_focus_mark(LICE_IBitmap* target) {
-  Component* c = focused_control;
-  if (!focus_mark_shown || !c || !target || !target->pixels()) return;
+void draw_focus_mark(WindowState& state, LICE_IBitmap* target) {
+  Component* c = state.focused_control;
+  if (!state.focus_mark_shown || !c || !target || !target->pixels()) return;
   // The controls draw from (x, y) over width x height; the frame goes round that.
   const int left = c->x - 1, top = c->y - 1, right = c->x + c->width, bottom = c->y + c->height;
   for (int x = left; x <= right; ++x) {
@@ -79,9 +75,4 @@ void draw_focus_mark(LICE_IBitmap* target) {
     put_dot(target, left, y);
     put_dot(target, right, y);
   }
-}
-
-void forget_focus() {
-  focused_control = nullptr;
-  focus_mark_shown = false;
 }

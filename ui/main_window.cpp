@@ -2,80 +2,57 @@
 
 #include <new>
 
-#include "dsp/tone_parameters.h"
-#include "surfaces/blit.h"
 #include "settings/settings_file.h"
+#include "surfaces/scale_up.h"
 #include "ui/accessible_window.h"
-#include "ui/button.h"
-#include "ui/ebs_button.h"
+#include "ui/display_scale.h"
 #include "ui/keyboard_focus.h"
-#include "ui/keyboard_input.h"
-#include "ui/mouse_router.h"
 #include "ui/skin_images.h"
+#include "ui/window_model.h"
+#include "ui/window_scale.h"
 #include "ui/window_settings.h"
 #include "version.h"
 
 HWND main_window = nullptr;
+WindowState main_window_state;
 LICE_SysBitmap* back_buffer = nullptr;
-ControlList* control_list = nullptr;
-Slider* sliders[slider_count] = {};
+int main_window_scale = 1;
+POINT main_window_press = {};
 const wchar_t main_window_title[] = L"Tesmar DSP v" TESMAR_VERSION;
 
 namespace {
-constexpr int list_grow_by = 1024;
+// The back buffer enlarged, at scales above 1; the back buffer itself at 1.
+LICE_SysBitmap* scaled_buffer = nullptr;
 
-void add_control(Component* control) {
-  // A control the list cannot take (or a list that could not be made) would otherwise be lost.
-  if (control && !(control_list && control_list->add(control))) delete control;
-}
-
-template <class ButtonClass>
-void add_button(LICE_MemBitmap* normal, LICE_MemBitmap* pressed, const ControlBox& box) {
-  auto* button = new (std::nothrow) ButtonClass(normal, pressed);
-  if (button) button->set_position(box.left, box.top);
-  add_control(button);
+// Sizes the window and its enlarged buffer for scale; the place stays.
+void use_scale(HWND window, int scale) {
+  main_window_scale = scale;
+  delete scaled_buffer;
+  scaled_buffer =
+      scale > 1 ? new (std::nothrow) LICE_SysBitmap(main_window_width * scale, main_window_height * scale) : nullptr;
+  SetWindowPos(window, nullptr, 0, 0, main_window_width * scale, main_window_height * scale,
+               SWP_NOMOVE | SWP_NOOWNERZORDER);
 }
 
 void create_window(HWND window) {
   main_window = window;
-  dragging_window = false;
-  capture_slider = nullptr;
+  WindowState& state = main_window_state;
+  state.dragging_window = false;
+  state.capture_slider = nullptr;
 
-  load_skin_images();
+  load_skin_images(state.images);
   back_buffer = new (std::nothrow) LICE_SysBitmap(main_window_width, main_window_height);
-  SetWindowPos(window, nullptr, 0, 0, main_window_width, main_window_height,
-               SWP_NOMOVE | SWP_NOOWNERZORDER);
+  state.back_buffer = back_buffer;
+  use_scale(window, scale_of_window(window));
 
   // Without a list there are no controls, but the stored settings still apply:
   // destruction writes the EBS flag back, and must not write a value never read.
-  control_list = new (std::nothrow) ControlList(list_grow_by);
-  hover_control = nullptr;
-
-  for (int i = 0; i < slider_count; ++i) {
-    sliders[i] = control_list ? new (std::nothrow) Slider(i + 1) : nullptr;
-    if (sliders[i]) sliders[i]->set_position(slider_left, slider_top[i]);
-  }
-  for (Slider*& slider : sliders) {
-    if (slider && !control_list->add(slider)) {
-      delete slider;
-      slider = nullptr;
-    }
-  }
-
+  create_controls(state);
   int percent[slider_count];
   apply_stored_settings(percent);
-  for (int i = 0; i < slider_count; ++i) {
-    if (sliders[i]) sliders[i]->load_percent(percent[i]);
-  }
+  load_slider_percents(state, percent);
 
-  add_button<CloseButton>(image_close, image_close_pressed, close_box);
-  add_button<AboutButton>(image_about, image_about_pressed, about_box);
-  auto* toggle = new (std::nothrow) EBSButton();
-  if (toggle) toggle->set_position(toggle_box.left, toggle_box.top);
-  add_control(toggle);
-  add_button<DonateButton>(image_donate, image_donate_pressed, donate_box);
-
-  invalidate_main_window();
+  InvalidateRect(window, nullptr, TRUE);
   SetWindowTextW(window, main_window_title);
   open_to_readers(window);
 }
@@ -83,18 +60,18 @@ void create_window(HWND window) {
 void paint_window(HWND window) {
   PAINTSTRUCT paint;
   HDC screen = BeginPaint(window, &paint);
-  draw_image(back_buffer, image_background, 0, 0, main_window_width, main_window_height, 1.0f);
-  if (control_list) {
-    for (int i = 0; i < control_list->count(); ++i) {
-      if (Component* control = control_list->get(i)) control->draw(back_buffer);
-    }
+  compose_window(main_window_state);
+  const int scale = main_window_scale;
+  LICE_SysBitmap* shown = back_buffer;
+  if (scale > 1 && back_buffer && back_buffer->pixels()) {
+    scale_up(scaled_buffer, back_buffer, scale);
+    shown = scaled_buffer;
   }
-  draw_focus_mark(back_buffer);
-  // A back buffer without pixels has nothing to show: copying its DC would
+  // A surface without pixels has nothing to show: copying its DC would
   // paint the DC's placeholder bitmap over the window.
-  if (back_buffer && back_buffer->pixels() && back_buffer->device_context()) {
-    BitBlt(screen, 0, 0, main_window_width, main_window_height, back_buffer->device_context(), 0,
-           0, SRCCOPY);
+  if (shown && shown->pixels() && shown->device_context()) {
+    BitBlt(screen, 0, 0, main_window_width * scale, main_window_height * scale, shown->device_context(), 0, 0,
+           SRCCOPY);
   }
   EndPaint(window, &paint);
 }
@@ -117,55 +94,121 @@ void destroy_window() {
   // Readers first: from here on no request may make the object again.
   release_accessibility();
   ShowWindow(main_window, SW_HIDE);
-  forget_keyboard_input();
+  WindowState& state = main_window_state;
   save_settings_at_destruction();
-  release_skin_images();
+  release_skin_images(state.images);
   delete back_buffer;
   back_buffer = nullptr;
-  // The list deletes the controls; nothing may reach them afterwards.
-  delete control_list;
-  control_list = nullptr;
-  hover_control = nullptr;
-  capture_slider = nullptr;
-  for (Slider*& slider : sliders) slider = nullptr;
+  delete scaled_buffer;
+  scaled_buffer = nullptr;
+  state.back_buffer = nullptr;
+  release_controls(state);
+}
+
+// The keys the window answers, as the model names them.
+bool window_key(WPARAM key, WindowKey& out) {
+  static const struct {
+    WPARAM key;
+    WindowKey window_key;
+  } keys[] = {{VK_ESCAPE, WindowKey::escape}, {VK_TAB, WindowKey::tab},        {VK_LEFT, WindowKey::left},
+              {VK_RIGHT, WindowKey::right},   {VK_UP, WindowKey::up},          {VK_DOWN, WindowKey::down},
+              {VK_PRIOR, WindowKey::page_up}, {VK_NEXT, WindowKey::page_down}, {VK_HOME, WindowKey::home},
+              {VK_END, WindowKey::end},       {VK_SPACE, WindowKey::space},    {VK_RETURN, WindowKey::enter}};
+  for (const auto& k : keys) {
+    if (k.key == key) {
+      out = k.window_key;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool key_down(WPARAM key, LPARAM flags) {
+  WindowKey pressed;
+  if (!window_key(key, pressed)) return false;
+  // Bit 30: the key was already down, a repeat.
+  return handle_key_down(main_window_state, pressed, (flags & (1 << 30)) != 0, GetKeyState(VK_SHIFT) < 0);
+}
+
+bool wheel_turned(int delta, POINT screen_point) {
+  if (!main_window) return false;
+  ScreenToClient(main_window, &screen_point);
+  const int scale = main_window_scale;
+  return handle_wheel(main_window_state, delta, to_skin_pixel(screen_point.x, scale),
+                      to_skin_pixel(screen_point.y, scale));
+}
+
+// Moved to a display of another density: the same window, rescaled where the
+// system suggests.
+void dpi_changed(HWND window, WPARAM dpi, const RECT* suggested) {
+  use_scale(window, scale_for_dpi(LOWORD(dpi)));
+  if (suggested) SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(window, nullptr, TRUE);
 }
 }  // namespace
 
 INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   // Pointer coordinates are unsigned 16-bit: left of or above the window
-  // during a capture reads as 32768 or more.
-  const int x = LOWORD(lparam);
-  const int y = HIWORD(lparam);
+  // during a capture reads as 32768 or more. The model works in skin pixels.
+  const int x = LOWORD(lparam) / main_window_scale;
+  const int y = HIWORD(lparam) / main_window_scale;
+  WindowState& state = main_window_state;
   switch (message) {
-    case WM_INITDIALOG: create_window(window); return FALSE;
-    case WM_PAINT: paint_window(window); return TRUE;
-    case WM_ERASEBKGND: return TRUE;
-    case WM_CLOSE: close_window(); return TRUE;
+    case WM_INITDIALOG:
+      create_window(window);
+      return FALSE;
+    case WM_PAINT:
+      paint_window(window);
+      return TRUE;
+    case WM_ERASEBKGND:
+      return TRUE;
+    case WM_CLOSE:
+      close_window();
+      return TRUE;
     case WM_TIMER:
       if (wparam != settings_save_timer) return FALSE;
       save_changed_settings();
       return TRUE;
-    case show_window_request: show_on_request(wparam); return TRUE;
-    case WM_DESTROY: destroy_window(); return TRUE;
-    case WM_MOUSEMOVE: route_mouse_move(x, y, static_cast<unsigned>(wparam)); return TRUE;
-    case WM_LBUTTONDOWN:
-      note_pointer_press(x, y);
-      route_mouse_down(x, y);
+    case show_window_request:
+      show_on_request(wparam);
       return TRUE;
-    case WM_LBUTTONUP: route_mouse_up(x, y); return TRUE;
-    case WM_KEYDOWN: return handle_key_down(wparam, lparam) ? TRUE : FALSE;
-    case WM_SETFOCUS: announce_focus(); return FALSE;
-    case default_action_request: do_default_action(wparam); return TRUE;
+    case WM_DESTROY:
+      destroy_window();
+      return TRUE;
+    case WM_MOUSEMOVE:
+      route_mouse_move(state, x, y, static_cast<unsigned>(wparam));
+      return TRUE;
+    case WM_LBUTTONDOWN:
+      main_window_press = {LOWORD(lparam), HIWORD(lparam)};
+      note_pointer_press(state, x, y);
+      route_mouse_down(state, x, y);
+      return TRUE;
+    case WM_LBUTTONUP:
+      route_mouse_up(state, x, y);
+      return TRUE;
+    case WM_KEYDOWN:
+      return key_down(wparam, lparam) ? TRUE : FALSE;
+    case WM_SETFOCUS:
+      announce_focus(state);
+      return FALSE;
+    case default_action_request:
+      do_default_action(wparam);
+      return TRUE;
     case WM_MOUSEWHEEL: {
       // The wheel's point is on the screen, and signed.
       const POINT at = {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
-      return handle_wheel(GET_WHEEL_DELTA_WPARAM(wparam), at) ? TRUE : FALSE;
+      return wheel_turned(GET_WHEEL_DELTA_WPARAM(wparam), at) ? TRUE : FALSE;
     }
     case WM_GETDLGCODE:
       // A host loop that runs the dialog manager's keys must leave ours to us.
       SetWindowLongPtrW(window, DWLP_MSGRESULT, DLGC_WANTALLKEYS);
       return TRUE;
-    case WM_GETOBJECT: return answer_accessibility_request_in_dialog(window, wparam, lparam);
-    default: return FALSE;
+    case WM_GETOBJECT:
+      return answer_accessibility_request_in_dialog(window, wparam, lparam);
+    case WM_DPICHANGED:
+      dpi_changed(window, wparam, reinterpret_cast<const RECT*>(lparam));
+      return TRUE;
+    default:
+      return FALSE;
   }
 }

@@ -1,21 +1,25 @@
-// The skinned main window: background, seven sliders, the EBS toggle and
-// three small buttons, composed in an off-screen surface on every paint.
+// The DLL's skinned main window: the one window model's state behind a Windows
+// dialog, composed in an off-screen surface on every paint.
 #pragma once
 #include <windows.h>
 
 #include "surfaces/lice_sys_bitmap.h"
-#include "ui/control_list.h"
-#include "ui/slider.h"
-#include "ui/window_layout.h"
+#include "ui/window_state.h"
 
 // Set by the window's creation; the handle outlives the window, and the
 // plug-in's lifecycle tells whether it is live.
 extern HWND main_window;
-// Made by the window's creation, released and cleared by its destruction.
+// The module's one window state: skin, controls, pointer and keyboard.
+extern WindowState main_window_state;
+// Made by the window's creation, released and cleared by its destruction; the
+// state composes into it.
 extern LICE_SysBitmap* back_buffer;
-extern ControlList* control_list;
-// Each slider by parameter number - 1; the settings writer reads positions through them.
-extern Slider* sliders[slider_count];
+
+// The display scale the window is shown at: each skin pixel a square of
+// main_window_scale screen pixels (1 unless the display needs more).
+extern int main_window_scale;
+// The client point of the last left-button press, in window pixels.
+extern POINT main_window_press;
 
 // The window's name, for screen readers and the task switcher: the module's
 // name as the player lists it. No caption shows it.

@@ -1,18 +1,10 @@
 #include "ui/slider.h"
 
-#include <windows.h>
-
 #include <climits>
 
-#include "dsp/tone_parameters.h"
 #include "settings/settings_rules.h"
 #include "surfaces/blit.h"
-#include "ui/control_events.h"
-#include "ui/main_window.h"
-#include "ui/skin_images.h"
-#include "ui/window_settings.h"
-
-Slider* capture_slider = nullptr;
+#include "ui/window_shell.h"
 
 int slider_value(int position) { return percent_from_position(position); }
 
@@ -26,7 +18,7 @@ const wchar_t* const slider_labels[slider_count] = {L"Bass Freq", L"Bass Gain", 
 int within_percent(int percent) { return percent < 0 ? 0 : percent > 100 ? 100 : percent; }
 }  // namespace
 
-Slider::Slider(int parameter_number) : parameter(parameter_number) {
+Slider::Slider(WindowState& owner, int parameter_number) : Component(&owner), parameter(parameter_number) {
   width = travel + knob_width;
   height = knob_height;
 }
@@ -37,9 +29,7 @@ void Slider::load_percent(int percent) {
   moved_ = false;
 }
 
-int Slider::percent_to_store() const {
-  return moved_ ? slider_value(position) : percent_read_;
-}
+int Slider::percent_to_store() const { return moved_ ? slider_value(position) : percent_read_; }
 
 int Slider::percent() const { return within_percent(percent_to_store()); }
 
@@ -47,10 +37,9 @@ void Slider::move_to(int new_position) {
   const int shown = percent_to_store();
   position = new_position;
   moved_ = true;
-  set_tone_parameter(parameter, slider_value(position));
-  note_settings_changed();
-  invalidate_main_window();
-  if (percent_to_store() != shown) notify_control_event(EVENT_OBJECT_VALUECHANGE, this);
+  shell_slider_moved(*window, parameter, slider_value(position));
+  invalidate();
+  if (percent_to_store() != shown) shell_control_event(*window, ControlEvent::value, this);
 }
 
 void Slider::step_value(int percent_delta) {
@@ -69,9 +58,9 @@ ControlFacts Slider::facts() {
 }
 
 void Slider::mouse_down(int px, int) {
-  capture_slider = this;
   last_x = px;
-  SetCapture(main_window);
+  window->capture_slider = this;
+  shell_capture_pointer(*window);
   // The knob covers 16 columns here, both ends inclusive: a press there grabs it where it is.
   const long long knob_left = static_cast<long long>(x) + position;
   if (knob_left <= px && px <= knob_left + knob_width) return;
@@ -86,21 +75,19 @@ void Slider::mouse_down(int px, int) {
 }
 
 void Slider::mouse_move(int, int, unsigned) {
-  if (capture_slider != this) return;
+  if (window->capture_slider != this) return;
   // The message may be stale; the pointer itself says where the drag stands.
-  POINT cursor;
-  GetCursorPos(&cursor);
-  ScreenToClient(main_window, &cursor);
-  const long long n = static_cast<long long>(position) + cursor.x - last_x;
+  const int cursor_x = shell_pointer_x(*window);
+  const long long n = static_cast<long long>(position) + cursor_x - last_x;
   // Out of the track: drop the step so the knob keeps its distance to the pointer.
   if (n < 0 || n > travel) return;
-  last_x = cursor.x;
+  last_x = cursor_x;
   move_to(static_cast<int>(n));
 }
 
 void Slider::mouse_up(int, int) {
-  capture_slider = nullptr;
-  ReleaseCapture();
+  window->capture_slider = nullptr;
+  shell_release_pointer(*window);
 }
 
 void Slider::draw(LICE_IBitmap* target) {
@@ -109,5 +96,5 @@ void Slider::draw(LICE_IBitmap* target) {
   // A stored percentage far out of range puts the knob off the surface; keep it there.
   if (knob_x > INT_MAX) knob_x = INT_MAX;
   if (knob_x < INT_MIN) knob_x = INT_MIN;
-  blit(target, image_knob, static_cast<int>(knob_x), y, &knob, 1.0f, blit_copy_by_alpha);
+  blit(target, window->images.knob, static_cast<int>(knob_x), y, &knob, 1.0f, blit_copy_by_alpha);
 }

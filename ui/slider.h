@@ -10,7 +10,7 @@ class Slider : public Component {
   static constexpr int knob_width = ::knob_width;
   static constexpr int knob_height = ::knob_height;
 
-  explicit Slider(int parameter);
+  Slider(WindowState& window, int parameter);
   void mouse_down(int x, int y) override;
   void mouse_up(int x, int y) override;
   void mouse_move(int x, int y, unsigned keys) override;
@@ -37,9 +37,6 @@ class Slider : public Component {
   int percent_read_ = 0;
   bool moved_ = false;
 };
-
-// The slider holding the mouse, or none.
-extern Slider* capture_slider;
 
 // Value of a knob position: position / 112 * 100, truncated.
 int slider_value(int position);

@@ -4,6 +4,7 @@
 #include "settings/settings_file.h"
 #include "settings/slider_settings.h"
 #include "ui/main_window.h"
+#include "ui/slider.h"
 
 namespace {
 // The order in which a save stores the slider percentages, by parameter number.
@@ -23,7 +24,7 @@ void arm_save_timer(UINT delay_ms = settings_save_delay_ms) {
 // wait for the next try.
 bool save_settings() {
   for (int parameter : slider_write_order) {
-    const Slider* slider = sliders[parameter - 1];
+    const Slider* slider = main_window_state.sliders[parameter - 1];
     // A slider that could not be created keeps its stored value untouched.
     if (slider && !save_setting(slider_settings[parameter - 1].key, slider->percent_to_store())) return false;
   }

@@ -5,14 +5,14 @@
 #include "dsp/tone_parameters.h"
 #include "settings/settings_report.h"
 #include "tests/windows/settings/settings_fixture.h"
-#include "ui/skin_images.h"
+#include "ui/main_window.h"
 
 namespace {
 using Lines = std::vector<std::string>;
 
 // Sliders nobody moved store the percentages they read: here the defaults.
 const Lines first_run_lines = {
-    "bass=25",      "treb=47",        "preamp=70",      "bass_freq=83", "treb_freq=0",
+    "bass=25",       "treb=47",       "preamp=70",      "bass_freq=83", "treb_freq=0",
     "vbass_freq=17", "vbass_gain=47", "vbass_enable=1", "x=0",          "y=0",
 };
 
@@ -109,20 +109,20 @@ TEST(SettingsFile, OutOfRangeValuesAreTakenAsTheyStand) {
   {
     TestMainWindow window;
     ASSERT_TRUE(window.handle());
-    EXPECT_EQ(sliders[1]->position, 168);
+    EXPECT_EQ(main_window_state.sliders[1]->position, 168);
     EXPECT_EQ(tone_parameters.bass.load(), 10.5);
-    EXPECT_EQ(sliders[3]->position, -11);
+    EXPECT_EQ(main_window_state.sliders[3]->position, -11);
     EXPECT_DOUBLE_EQ(tone_parameters.treb.load(), -0.3);
     EXPECT_EQ(tone_parameters.vbass_enable.load(), 5);
     // Not a number: the profile functions read it as 0.
-    EXPECT_EQ(sliders[4]->position, 0);
+    EXPECT_EQ(main_window_state.sliders[4]->position, 0);
     EXPECT_EQ(tone_parameters.preamp.load(), 0.0);
-    EXPECT_EQ(sliders[6]->position, 112);
+    EXPECT_EQ(main_window_state.sliders[6]->position, 112);
   }
   // Untouched, each slider stores the very percentage it read.
   EXPECT_EQ(settings.section_lines(),
-            (Lines{"bass=150", "treb=-10", "vbass_enable=5", "preamp=0", "vbass_gain=100",
-                   "bass_freq=83", "treb_freq=0", "vbass_freq=17", "x=0", "y=0"}));
+            (Lines{"bass=150", "treb=-10", "vbass_enable=5", "preamp=0", "vbass_gain=100", "bass_freq=83",
+                   "treb_freq=0", "vbass_freq=17", "x=0", "y=0"}));
 }
 
 TEST(SettingsFile, SaturatedPositionsNeitherCrashNorWrap) {
@@ -131,16 +131,17 @@ TEST(SettingsFile, SaturatedPositionsNeitherCrashNorWrap) {
   {
     TestMainWindow window;
     ASSERT_TRUE(window.handle());
-    EXPECT_EQ(sliders[1]->position, 2147483647);
-    EXPECT_EQ(sliders[3]->position, -2147483647 - 1);
+    EXPECT_EQ(main_window_state.sliders[1]->position, 2147483647);
+    EXPECT_EQ(main_window_state.sliders[3]->position, -2147483647 - 1);
     // Both knobs lie far off the surface: their rows show the background alone.
     SendMessageW(window.handle(), WM_PAINT, 0, 0);
-    ASSERT_TRUE(back_buffer && back_buffer->pixels() && image_background);
+    ASSERT_TRUE(back_buffer && back_buffer->pixels() && main_window_state.images.background);
     for (int slider : {1, 3}) {
       for (int y = slider_top[slider]; y < slider_top[slider] + knob_height; ++y) {
         for (int x = 0; x < main_window_width; ++x) {
           ASSERT_EQ(back_buffer->pixels()[y * back_buffer->row_stride() + x],
-                    image_background->pixels()[y * image_background->row_stride() + x])
+                    main_window_state.images.background
+                        ->pixels()[y * main_window_state.images.background->row_stride() + x])
               << x << "," << y;
         }
       }

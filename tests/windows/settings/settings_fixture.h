@@ -11,8 +11,10 @@
 #include "tests/windows/file_text.h"
 #include "ui/accessible_window.h"
 #include "ui/ebs_button.h"
+#include "ui/control_list.h"
 #include "ui/main_window.h"
-#include "ui/mouse_router.h"
+#include "ui/slider.h"
+#include "ui/window_model.h"
 #include "settings/slider_settings.h"
 
 class TempSettings {
@@ -97,8 +99,8 @@ class TempSettings {
 class TestMainWindow {
  public:
   TestMainWindow() {
-    window_ = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), nullptr,
-                                 main_window_proc, 0);
+    window_ =
+        CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), nullptr, main_window_proc, 0);
   }
   ~TestMainWindow() { destroy(); }
   void destroy() {
@@ -115,5 +117,6 @@ class TestMainWindow {
 
 // The live main window's EBS toggle, found where the window shows it.
 inline EBSButton* ebs_toggle() {
-  return dynamic_cast<EBSButton*>(find_control_at(toggle_box.left + 1, toggle_box.top + 1));
+  return dynamic_cast<EBSButton*>(
+      find_control_at(main_window_state, toggle_box.left + 1, toggle_box.top + 1));
 }

@@ -10,8 +10,8 @@ class AboutWindowTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    about = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(121), nullptr,
-                               about_window_proc, 0);
+    about =
+        CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(121), nullptr, about_window_proc, 0);
     ASSERT_TRUE(about);
     ASSERT_EQ(about_window, about);
   }
@@ -59,7 +59,7 @@ TEST_F(AboutWindowTest, TheNextPressAnywhereHidesIt) {
   ASSERT_EQ(GetCapture(), about);
 
   // A real press over a slider's track of the main window goes to the about window.
-  Slider& bass_freq = *sliders[0];
+  Slider& bass_freq = *main_window_state.sliders[0];
   const int position = bass_freq.position;
   SetCursorPos(window_x + 70, window_y + 44);
   drop_pointer_messages();
@@ -71,7 +71,7 @@ TEST_F(AboutWindowTest, TheNextPressAnywhereHidesIt) {
   pump_until_hidden();
   EXPECT_FALSE(IsWindowVisible(about));
   EXPECT_EQ(bass_freq.position, position) << "the press must not reach the slider";
-  EXPECT_EQ(capture_slider, nullptr);
+  EXPECT_EQ(main_window_state.capture_slider, nullptr);
   EXPECT_EQ(GetCapture(), nullptr);
 }
 

@@ -16,7 +16,7 @@
 #include "ui/about_window.h"
 #include "ui/accessibility_library.h"
 #include "ui/accessible_window.h"
-#include "ui/control_events.h"
+#include "ui/reading_order.h"
 #include "ui/keyboard_focus.h"
 
 namespace {
@@ -64,8 +64,8 @@ class AccessibleWindowTest : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     ASSERT_TRUE(reader().object_from_window);
-    about = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(121), nullptr,
-                               about_window_proc, 0);
+    about =
+        CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(121), nullptr, about_window_proc, 0);
     ASSERT_TRUE(about);
     acc = object_of(window.handle());
     ASSERT_TRUE(acc);
@@ -99,22 +99,89 @@ class AccessibleWindowTest : public MainWindowTest {
 using ChildCall = std::function<HRESULT(IAccessible*, VARIANT)>;
 const std::vector<std::pair<const char*, ChildCall>>& child_calls() {
   static const std::vector<std::pair<const char*, ChildCall>> calls = {
-      {"get_accChild", [](IAccessible* a, VARIANT c) { IDispatch* d = nullptr; return a->get_accChild(c, &d); }},
-      {"get_accName", [](IAccessible* a, VARIANT c) { BSTR b = nullptr; const HRESULT h = a->get_accName(c, &b); take(b); return h; }},
-      {"get_accValue", [](IAccessible* a, VARIANT c) { BSTR b = nullptr; const HRESULT h = a->get_accValue(c, &b); take(b); return h; }},
-      {"get_accDescription", [](IAccessible* a, VARIANT c) { BSTR b = nullptr; const HRESULT h = a->get_accDescription(c, &b); take(b); return h; }},
-      {"get_accRole", [](IAccessible* a, VARIANT c) { VARIANT v = {}; return a->get_accRole(c, &v); }},
-      {"get_accState", [](IAccessible* a, VARIANT c) { VARIANT v = {}; return a->get_accState(c, &v); }},
-      {"get_accHelp", [](IAccessible* a, VARIANT c) { BSTR b = nullptr; const HRESULT h = a->get_accHelp(c, &b); take(b); return h; }},
-      {"get_accHelpTopic", [](IAccessible* a, VARIANT c) { BSTR b = nullptr; LONG t = 0; const HRESULT h = a->get_accHelpTopic(&b, c, &t); take(b); return h; }},
-      {"get_accKeyboardShortcut", [](IAccessible* a, VARIANT c) { BSTR b = nullptr; const HRESULT h = a->get_accKeyboardShortcut(c, &b); take(b); return h; }},
-      {"get_accDefaultAction", [](IAccessible* a, VARIANT c) { BSTR b = nullptr; const HRESULT h = a->get_accDefaultAction(c, &b); take(b); return h; }},
+      {"get_accChild",
+       [](IAccessible* a, VARIANT c) {
+         IDispatch* d = nullptr;
+         return a->get_accChild(c, &d);
+       }},
+      {"get_accName",
+       [](IAccessible* a, VARIANT c) {
+         BSTR b = nullptr;
+         const HRESULT h = a->get_accName(c, &b);
+         take(b);
+         return h;
+       }},
+      {"get_accValue",
+       [](IAccessible* a, VARIANT c) {
+         BSTR b = nullptr;
+         const HRESULT h = a->get_accValue(c, &b);
+         take(b);
+         return h;
+       }},
+      {"get_accDescription",
+       [](IAccessible* a, VARIANT c) {
+         BSTR b = nullptr;
+         const HRESULT h = a->get_accDescription(c, &b);
+         take(b);
+         return h;
+       }},
+      {"get_accRole",
+       [](IAccessible* a, VARIANT c) {
+         VARIANT v = {};
+         return a->get_accRole(c, &v);
+       }},
+      {"get_accState",
+       [](IAccessible* a, VARIANT c) {
+         VARIANT v = {};
+         return a->get_accState(c, &v);
+       }},
+      {"get_accHelp",
+       [](IAccessible* a, VARIANT c) {
+         BSTR b = nullptr;
+         const HRESULT h = a->get_accHelp(c, &b);
+         take(b);
+         return h;
+       }},
+      {"get_accHelpTopic",
+       [](IAccessible* a, VARIANT c) {
+         BSTR b = nullptr;
+         LONG t = 0;
+         const HRESULT h = a->get_accHelpTopic(&b, c, &t);
+         take(b);
+         return h;
+       }},
+      {"get_accKeyboardShortcut",
+       [](IAccessible* a, VARIANT c) {
+         BSTR b = nullptr;
+         const HRESULT h = a->get_accKeyboardShortcut(c, &b);
+         take(b);
+         return h;
+       }},
+      {"get_accDefaultAction",
+       [](IAccessible* a, VARIANT c) {
+         BSTR b = nullptr;
+         const HRESULT h = a->get_accDefaultAction(c, &b);
+         take(b);
+         return h;
+       }},
       {"accSelect", [](IAccessible* a, VARIANT c) { return a->accSelect(SELFLAG_TAKEFOCUS, c); }},
-      {"accLocation", [](IAccessible* a, VARIANT c) { LONG l, t, w, h; return a->accLocation(&l, &t, &w, &h, c); }},
-      {"accNavigate", [](IAccessible* a, VARIANT c) { VARIANT v = {}; return a->accNavigate(NAVDIR_NEXT, c, &v); }},
+      {"accLocation",
+       [](IAccessible* a, VARIANT c) {
+         LONG l, t, w, h;
+         return a->accLocation(&l, &t, &w, &h, c);
+       }},
+      {"accNavigate",
+       [](IAccessible* a, VARIANT c) {
+         VARIANT v = {};
+         return a->accNavigate(NAVDIR_NEXT, c, &v);
+       }},
       {"accDoDefaultAction", [](IAccessible* a, VARIANT c) { return a->accDoDefaultAction(c); }},
       {"put_accName", [](IAccessible* a, VARIANT c) { return a->put_accName(c, nullptr); }},
-      {"put_accValue", [](IAccessible* a, VARIANT c) { wchar_t fifty[] = L"50"; return a->put_accValue(c, fifty); }},
+      {"put_accValue",
+       [](IAccessible* a, VARIANT c) {
+         wchar_t fifty[] = L"50";
+         return a->put_accValue(c, fifty);
+       }},
   };
   return calls;
 }
@@ -182,37 +249,46 @@ TEST_F(AccessibleWindowTest, BadChildIdsAreRefusedAndTheObjectAnswersNothingOnce
   EXPECT_EQ(acc->accHitTest(window_x + 100, window_y + 45, &v), CO_E_OBJNOTCONNECTED);
 }
 
+// At 96 pixels an inch and at twice that, where each skin pixel is a 2 x 2 square.
 TEST_F(AccessibleWindowTest, EachControlsPlaceIsWhereThePointerFindsIt) {
-  LONG count = 0;
-  ASSERT_EQ(acc->get_accChildCount(&count), S_OK);
-  ASSERT_EQ(count, 11);
-  for (LONG id = 1; id <= count; ++id) {
-    LONG left = 0, top = 0, width = 0, height = 0;
-    ASSERT_EQ(acc->accLocation(&left, &top, &width, &height, child(id)), S_OK);
-    ASSERT_GT(width, 0);
-    // Every pixel of the place and a margin of two round it: inside, the hit
-    // test (the pointer's) names this control, outside it names another or none.
-    int mismatches = 0;
-    for (LONG y = top - 2; y < top + height + 2; ++y) {
-      for (LONG x = left - 2; x < left + width + 2; ++x) {
-        VARIANT hit = {};
-        ASSERT_EQ(acc->accHitTest(x, y, &hit), S_OK);
-        const bool inside = x >= left && x < left + width && y >= top && y < top + height;
-        const bool found = hit.vt == VT_I4 && hit.lVal == id;
-        if (inside != found && ++mismatches <= 3) {
-          ADD_FAILURE() << "child " << id << " at window pixel " << x - window_x << "," << y - window_y
-                        << (inside ? " inside its place, not hit" : " hit, outside its place");
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    RECT suggested = {window_x, window_y, window_x + 1, window_y + 1};
+    SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(96 * scale, 96 * scale),
+                 reinterpret_cast<LPARAM>(&suggested));
+    LONG count = 0;
+    ASSERT_EQ(acc->get_accChildCount(&count), S_OK);
+    ASSERT_EQ(count, 11);
+    for (LONG id = 1; id <= count; ++id) {
+      LONG left = 0, top = 0, width = 0, height = 0;
+      ASSERT_EQ(acc->accLocation(&left, &top, &width, &height, child(id)), S_OK);
+      ASSERT_GT(width, 0);
+      // Every pixel of the place and a margin of two round it: inside, the hit
+      // test (the pointer's) names this control, outside it names another or none.
+      int mismatches = 0;
+      for (LONG y = top - 2; y < top + height + 2; ++y) {
+        for (LONG x = left - 2; x < left + width + 2; ++x) {
+          VARIANT hit = {};
+          ASSERT_EQ(acc->accHitTest(x, y, &hit), S_OK);
+          const bool inside = x >= left && x < left + width && y >= top && y < top + height;
+          const bool found = hit.vt == VT_I4 && hit.lVal == id;
+          if (inside != found && ++mismatches <= 3) {
+            ADD_FAILURE() << "child " << id << " at window pixel " << x - window_x << "," << y - window_y
+                          << (inside ? " inside its place, not hit" : " hit, outside its place");
+          }
         }
       }
     }
+    // Bass Freq: the track at (62, 40), 127 x 10, which the pointer meets from (63, 41).
+    LONG left, top, width, height;
+    acc->accLocation(&left, &top, &width, &height, child(bass_freq_child));
+    EXPECT_EQ(left - window_x, 63 * scale);
+    EXPECT_EQ(top - window_y, 41 * scale);
+    EXPECT_EQ(width, 127 * scale);
+    EXPECT_EQ(height, 10 * scale);
   }
-  // Bass Freq: the track at (62, 40), 127 x 10, which the pointer meets from (63, 41).
-  LONG left, top, width, height;
-  acc->accLocation(&left, &top, &width, &height, child(bass_freq_child));
-  EXPECT_EQ(left - window_x, 63);
-  EXPECT_EQ(top - window_y, 41);
-  EXPECT_EQ(width, 127);
-  EXPECT_EQ(height, 10);
+  RECT back = {window_x, window_y, window_x + 1, window_y + 1};
+  SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&back));
 }
 
 TEST_F(AccessibleWindowTest, DefaultActionsAreDoneAfterTheCallReturns) {
@@ -236,8 +312,8 @@ TEST_F(AccessibleWindowTest, DefaultActionsAreDoneAfterTheCallReturns) {
 
 TEST_F(AccessibleWindowTest, TakingTheFocusBringsTheKeyboardOrChangesNothing) {
   // Another window of the process in front, with the keyboard.
-  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
-                               nullptr, nullptr, nullptr);
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                               nullptr, nullptr);
   ASSERT_TRUE(other);
   SetForegroundWindow(other);
   SetFocus(other);
@@ -247,7 +323,7 @@ TEST_F(AccessibleWindowTest, TakingTheFocusBringsTheKeyboardOrChangesNothing) {
 
   EXPECT_EQ(acc->accSelect(SELFLAG_TAKEFOCUS, child(bass_freq_child)), S_OK);
   EXPECT_EQ(GetFocus(), window.handle());
-  EXPECT_EQ(focused_control, sliders[0]);
+  EXPECT_EQ(main_window_state.focused_control, main_window_state.sliders[0]);
   EXPECT_EQ(acc->get_accFocus(&focus), S_OK);
   EXPECT_EQ(focus.lVal, bass_freq_child);
   VARIANT state = {};
@@ -268,14 +344,14 @@ TEST_F(AccessibleWindowTest, TakingTheFocusBringsTheKeyboardOrChangesNothing) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(acc->accSelect(c.flags, child(switch_child)), c.result) << "flags " << c.flags;
-    EXPECT_EQ(focused_control, sliders[0]) << "flags " << c.flags;
+    EXPECT_EQ(main_window_state.focused_control, main_window_state.sliders[0]) << "flags " << c.flags;
   }
 
   // A hidden window cannot take the keyboard: an error, and the focus stays.
   ShowWindow(window.handle(), SW_HIDE);
   SetForegroundWindow(other);
   EXPECT_TRUE(FAILED(acc->accSelect(SELFLAG_TAKEFOCUS, child(switch_child))));
-  EXPECT_EQ(focused_control, sliders[0]);
+  EXPECT_EQ(main_window_state.focused_control, main_window_state.sliders[0]);
   DestroyWindow(other);
 }
 

@@ -15,7 +15,7 @@ namespace {
 constexpr double untouched = -1.0;
 
 // Bass gain: parameter 2, at (62, 68); gain = value / 100 * 7.
-Slider& bass_gain() { return *sliders[1]; }
+Slider& bass_gain() { return *main_window_state.sliders[1]; }
 double bass_for(int value) { return value / 100.0 * 7.0; }
 
 class ClickCounter : public Button {
@@ -49,10 +49,10 @@ TEST_F(SliderTest, PressOnTheTrackJumpsTheKnob) {
     EXPECT_EQ(bass_gain().position, c.position) << c.press_x;
     EXPECT_EQ(tone_parameters.bass.load(), bass_for(c.value)) << c.press_x;
     EXPECT_TRUE(invalidated()) << c.press_x;
-    EXPECT_EQ(capture_slider, &bass_gain()) << "a jump keeps the grab";
+    EXPECT_EQ(main_window_state.capture_slider, &bass_gain()) << "a jump keeps the grab";
     EXPECT_EQ(GetCapture(), window.handle());
     release(c.press_x, 72);
-    EXPECT_EQ(capture_slider, nullptr);
+    EXPECT_EQ(main_window_state.capture_slider, nullptr);
     EXPECT_EQ(GetCapture(), nullptr);
   }
 }
@@ -66,7 +66,7 @@ TEST_F(SliderTest, PressOnTheKnobEdgesGrabsWithoutMoving) {
     EXPECT_EQ(bass_gain().position, 50) << press_x;
     EXPECT_EQ(tone_parameters.bass.load(), untouched) << press_x;
     EXPECT_FALSE(invalidated()) << press_x;
-    EXPECT_EQ(capture_slider, &bass_gain());
+    EXPECT_EQ(main_window_state.capture_slider, &bass_gain());
     release(press_x, 72);
   }
 }
@@ -100,32 +100,32 @@ TEST_F(SliderTest, DragDropsStepsOutOfTheTrackAndFollowsThePointer) {
   EXPECT_EQ(bass_gain().position, 56);
   EXPECT_EQ(tone_parameters.bass.load(), bass_for(50));
   release(0, 0);
-  EXPECT_EQ(capture_slider, nullptr);
+  EXPECT_EQ(main_window_state.capture_slider, nullptr);
 }
 
 TEST_F(SliderTest, AKnobLoadedOutOfRangeComesBackOnlyIntoTheTrack) {
   bass_gain().position = 168;  // a stored 150
   press(62 + 168 + 2, 72);     // on the knob, but the slider's rectangle ends before it
-  EXPECT_EQ(capture_slider, nullptr);
-  EXPECT_TRUE(dragging_window);
+  EXPECT_EQ(main_window_state.capture_slider, nullptr);
+  EXPECT_TRUE(main_window_state.dragging_window);
   release(62 + 168 + 2, 72);
-  press(180, 72);              // r = 118: to the end
+  press(180, 72);  // r = 118: to the end
   EXPECT_EQ(bass_gain().position, 112);
   release(180, 72);
 
   bass_gain().position = -11;  // a stored -10; knob at 51..66
   press(64, 72);               // on the knob: grabbed where it is
   EXPECT_EQ(bass_gain().position, -11);
-  move_pointer(64 + 5, 72);    // -6: dropped
+  move_pointer(64 + 5, 72);  // -6: dropped
   EXPECT_EQ(bass_gain().position, -11);
-  move_pointer(64 + 20, 72);   // 9: accepted
+  move_pointer(64 + 20, 72);  // 9: accepted
   EXPECT_EQ(bass_gain().position, 9);
   release(0, 0);
 }
 
 TEST(ButtonHitTest, LeftAndTopEdgesAreOutside) {
   LICE_MemBitmap image(10, 9);
-  Button button(&image, &image);
+  Button button(main_window_state, &image, &image);
   button.set_position(185, 8);
   EXPECT_FALSE(button.hit_test(185, 8));
   EXPECT_FALSE(button.hit_test(185, 9));
@@ -137,7 +137,7 @@ TEST(ButtonHitTest, LeftAndTopEdgesAreOutside) {
 }
 
 TEST(ButtonHitTest, AMissingImageGivesAButtonNothingCanHit) {
-  Button button(nullptr, nullptr);
+  Button button(main_window_state, nullptr, nullptr);
   button.set_position(10, 10);
   EXPECT_EQ(button.width, 0);
   EXPECT_EQ(button.height, 0);
@@ -153,9 +153,9 @@ using ButtonTest = MainWindowTest;
 
 TEST_F(ButtonTest, AClickNeedsPressAndReleaseWithoutLeaving) {
   LICE_MemBitmap image(10, 9);
-  auto* button = new ClickCounter(&image, &image);
+  auto* button = new ClickCounter(main_window_state, &image, &image);
   button->set_position(100, 10);  // a free spot of the title strip
-  ASSERT_TRUE(control_list->add(button));
+  ASSERT_TRUE(main_window_state.control_list->add(button));
 
   move(105, 15);
   press(105, 15);

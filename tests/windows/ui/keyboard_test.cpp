@@ -1,5 +1,5 @@
 // The main window from the keyboard and the wheel: focus order, the keys that
-// move sliders and press buttons, the focus mark, and that every change takes
+// move main_window_state.sliders and press buttons, the focus mark, and that every change takes
 // the pointer's own path (parameter, stored value, repaint).
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include "dsp/tone_parameters.h"
 #include "tests/windows/ui/window_fixture.h"
 #include "ui/button.h"
-#include "ui/control_events.h"
+#include "ui/reading_order.h"
 #include "ui/keyboard_focus.h"
-#include "ui/skin_images.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ class KeyboardTest : public MainWindowTest {
   }
   // Tab until the control has the focus.
   void focus(Component* control) {
-    for (int i = 0; i < max_controls && focused_control != control; ++i) key(VK_TAB);
-    ASSERT_EQ(focused_control, control);
+    for (int i = 0; i < max_controls && main_window_state.focused_control != control; ++i) key(VK_TAB);
+    ASSERT_EQ(main_window_state.focused_control, control);
   }
   std::vector<uint32_t> painted() {
     RedrawWindow(window.handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -54,25 +54,34 @@ class KeyboardTest : public MainWindowTest {
 };
 
 TEST_F(KeyboardTest, TabWalksTheControlsInReadingOrderAndWraps) {
-  Component* about = find_control_at(about_box.left + 1, about_box.top + 1);
-  Component* donate = find_control_at(donate_box.left + 1, donate_box.top + 1);
-  Component* close = find_control_at(close_box.left + 1, close_box.top + 1);
+  Component* about = find_control_at(main_window_state, about_box.left + 1, about_box.top + 1);
+  Component* donate = find_control_at(main_window_state, donate_box.left + 1, donate_box.top + 1);
+  Component* close = find_control_at(main_window_state, close_box.left + 1, close_box.top + 1);
   Component* toggle = ebs_toggle();
-  const std::vector<Component*> order = {about,      donate,     close,  sliders[0], sliders[1], sliders[2],
-                                         sliders[3], sliders[4], toggle, sliders[5], sliders[6]};
-  EXPECT_EQ(focused_control, nullptr);
+  const std::vector<Component*> order = {about,
+                                         donate,
+                                         close,
+                                         main_window_state.sliders[0],
+                                         main_window_state.sliders[1],
+                                         main_window_state.sliders[2],
+                                         main_window_state.sliders[3],
+                                         main_window_state.sliders[4],
+                                         toggle,
+                                         main_window_state.sliders[5],
+                                         main_window_state.sliders[6]};
+  EXPECT_EQ(main_window_state.focused_control, nullptr);
   for (Component* expected : order) {
     key(VK_TAB);
-    EXPECT_EQ(focused_control, expected);
+    EXPECT_EQ(main_window_state.focused_control, expected);
   }
   key(VK_TAB);
-  EXPECT_EQ(focused_control, about) << "Tab wraps to the first";
+  EXPECT_EQ(main_window_state.focused_control, about) << "Tab wraps to the first";
   shift(true);
   key(VK_TAB);
-  EXPECT_EQ(focused_control, sliders[6]) << "Shift+Tab wraps to the last";
+  EXPECT_EQ(main_window_state.focused_control, main_window_state.sliders[6]) << "Shift+Tab wraps to the last";
   key(VK_TAB);
-  EXPECT_EQ(focused_control, sliders[5]);
-  for (int i = 0; i < 11; ++i) EXPECT_EQ(child_id_of(order[i]), i + 1);
+  EXPECT_EQ(main_window_state.focused_control, main_window_state.sliders[5]);
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(child_id_of(main_window_state, order[i]), i + 1);
 }
 
 TEST_F(KeyboardTest, SliderKeysTakeThePointersPath) {
@@ -87,7 +96,7 @@ TEST_F(KeyboardTest, SliderKeysTakeThePointersPath) {
       {95, VK_PRIOR, 100}, {4, VK_NEXT, 0},    {0, VK_LEFT, 0},      {100, VK_RIGHT, 100},
       {83, VK_LEFT, 82},   {83, VK_RIGHT, 84}, {150, VK_RIGHT, 100}, {150, VK_HOME, 0},
   };
-  Slider* gain = sliders[1];
+  Slider* gain = main_window_state.sliders[1];
   focus(gain);
   for (const auto& c : cases) {
     gain->load_percent(c.from);
@@ -107,7 +116,7 @@ TEST_F(KeyboardTest, EveryPercentageHasAStepOfItsOwn) {
   for (int percent = 0; percent <= 100; ++percent) {
     EXPECT_EQ(slider_value(position_for_value(percent)), percent);
   }
-  Slider* freq = sliders[0];
+  Slider* freq = main_window_state.sliders[0];
   focus(freq);
   key(VK_HOME);
   for (int percent = 1; percent <= 100; ++percent) {
@@ -128,7 +137,7 @@ TEST_F(KeyboardTest, SpaceAndEnterPressTheFocusedButtonAndTurnTheSwitch) {
   key(VK_RETURN);
   EXPECT_EQ(tone_parameters.vbass_enable.load(), 1);
 
-  focus(find_control_at(close_box.left + 1, close_box.top + 1));
+  focus(find_control_at(main_window_state, close_box.left + 1, close_box.top + 1));
   key(VK_SPACE);
   EXPECT_FALSE(IsWindowVisible(window.handle()));
   EXPECT_EQ(settings.section_lines(), std::vector<std::string>{"gui=0"});
@@ -144,12 +153,12 @@ TEST_F(KeyboardTest, AHeldKeyPressesOnceAndMovesOnRepeating) {
     for (int i = 0; i < 5; ++i) SendMessageW(window.handle(), WM_KEYDOWN, press, repeat);
     EXPECT_EQ(tone_parameters.vbass_enable.load(), before ? 0 : 1) << "key " << press;
   }
-  focus(sliders[2]);  // treble frequency, read as 0
+  focus(main_window_state.sliders[2]);  // treble frequency, read as 0
   key(VK_RIGHT);
   for (int i = 0; i < 4; ++i) SendMessageW(window.handle(), WM_KEYDOWN, VK_RIGHT, repeat);
-  EXPECT_EQ(sliders[2]->percent_to_store(), 5);
+  EXPECT_EQ(main_window_state.sliders[2]->percent_to_store(), 5);
   SendMessageW(window.handle(), WM_KEYDOWN, VK_PRIOR, repeat);
-  EXPECT_EQ(sliders[2]->percent_to_store(), 15);
+  EXPECT_EQ(main_window_state.sliders[2]->percent_to_store(), 15);
 }
 
 TEST_F(KeyboardTest, EscapeHidesAsTheCloseBoxDoes) {
@@ -160,14 +169,14 @@ TEST_F(KeyboardTest, EscapeHidesAsTheCloseBoxDoes) {
 }
 
 TEST_F(KeyboardTest, KeysWithoutAFocusedControlMoveNothing) {
-  const int before = sliders[0]->position;
+  const int before = main_window_state.sliders[0]->position;
   for (WPARAM k : {VK_RIGHT, VK_END, VK_SPACE}) key(k);
-  EXPECT_EQ(sliders[0]->position, before);
+  EXPECT_EQ(main_window_state.sliders[0]->position, before);
   EXPECT_EQ(tone_parameters.vbass_enable.load(), 1);
 }
 
 TEST_F(KeyboardTest, TheWheelMovesTheSliderUnderThePointerANotchAPercent) {
-  Slider* treble = sliders[3];  // read as 47
+  Slider* treble = main_window_state.sliders[3];  // read as 47
   const int x = slider_left + 40, y = slider_top[3] + 5;
   wheel(WHEEL_DELTA, x, y);
   EXPECT_EQ(treble->percent_to_store(), 48);
@@ -180,19 +189,19 @@ TEST_F(KeyboardTest, TheWheelMovesTheSliderUnderThePointerANotchAPercent) {
   wheel(WHEEL_DELTA / 4, x, y);
   EXPECT_EQ(treble->percent_to_store(), 47);
   // Not the focused slider, nor one away from the pointer.
-  focus(sliders[0]);
-  const int focused_before = sliders[0]->percent_to_store();
+  focus(main_window_state.sliders[0]);
+  const int focused_before = main_window_state.sliders[0]->percent_to_store();
   wheel(WHEEL_DELTA, x, y);
   EXPECT_EQ(treble->percent_to_store(), 48);
-  EXPECT_EQ(sliders[0]->percent_to_store(), focused_before);
+  EXPECT_EQ(main_window_state.sliders[0]->percent_to_store(), focused_before);
   wheel(WHEEL_DELTA, 120, 190);  // the background
   EXPECT_EQ(treble->percent_to_store(), 48);
 }
 
 TEST_F(KeyboardTest, TheFocusMarkShowsAfterTheKeyboardAndHidesAfterAPress) {
   const std::vector<uint32_t> mouse_only = painted();
-  focus(sliders[0]);
-  EXPECT_TRUE(focus_mark_shown);
+  focus(main_window_state.sliders[0]);
+  EXPECT_TRUE(main_window_state.focus_mark_shown);
   const std::vector<uint32_t> marked = painted();
   // Only the dotted frame one pixel around the slider differs.
   const int stride = back_buffer->row_stride();
@@ -212,13 +221,13 @@ TEST_F(KeyboardTest, TheFocusMarkShowsAfterTheKeyboardAndHidesAfterAPress) {
   // A press on the background hides the mark: the picture is the mouse-only one again.
   press(120, 190);
   release(120, 190);
-  EXPECT_FALSE(focus_mark_shown);
+  EXPECT_FALSE(main_window_state.focus_mark_shown);
   EXPECT_TRUE(painted() == mouse_only);
   // A press on a control gives it the focus, still unmarked.
   press(toggle_box.left + 3, toggle_box.top + 3);
   release(toggle_box.left + 3, toggle_box.top + 3);
-  EXPECT_EQ(focused_control, ebs_toggle());
-  EXPECT_FALSE(focus_mark_shown);
+  EXPECT_EQ(main_window_state.focused_control, ebs_toggle());
+  EXPECT_FALSE(main_window_state.focus_mark_shown);
 }
 
 }  // namespace

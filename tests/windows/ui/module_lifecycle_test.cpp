@@ -33,8 +33,8 @@ LRESULT CALLBACK record_destruction(HWND window, UINT message, WPARAM wparam, LP
 
 template <int slot>
 void watch_destruction(HWND window) {
-  original_procs[slot] = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-      window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&record_destruction<slot>)));
+  original_procs[slot] = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&record_destruction<slot>)));
 }
 
 // configure and a second init post a show request to the window's own thread
@@ -126,7 +126,7 @@ TEST_F(LifecycleTest, FirstInitShowsTheDefaultWindowAtTheOrigin) {
   const RECT about = window_rect(about_window);
   EXPECT_EQ(about.right - about.left, 147);
   EXPECT_EQ(about.bottom - about.top, 171);
-  EXPECT_EQ(sliders[0]->position, 92);
+  EXPECT_EQ(main_window_state.sliders[0]->position, 92);
   EXPECT_EQ(tone_parameters.vbass_enable.load(), 1);
   EXPECT_FALSE(GetFileAttributesA(ini.c_str()) != INVALID_FILE_ATTRIBUTES) << "init only reads";
 }
@@ -134,7 +134,7 @@ TEST_F(LifecycleTest, FirstInitShowsTheDefaultWindowAtTheOrigin) {
 TEST_F(LifecycleTest, CloseThenConfigureShowsTheSameWindowAgain) {
   init_module(&module);
   const HWND window = main_window;
-  Slider* slider = sliders[2];
+  Slider* slider = main_window_state.sliders[2];
   slider->position = 40;
   SendMessageW(main_window, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindowVisible(main_window));
@@ -144,7 +144,7 @@ TEST_F(LifecycleTest, CloseThenConfigureShowsTheSameWindowAgain) {
   EXPECT_TRUE(IsWindowVisible(main_window));
   EXPECT_EQ(stored("gui"), "1");
   EXPECT_EQ(main_window, window);
-  EXPECT_EQ(sliders[2], slider);
+  EXPECT_EQ(main_window_state.sliders[2], slider);
   EXPECT_EQ(slider->position, 40);
   EXPECT_EQ(stored("gui"), "1");
 }
@@ -163,9 +163,8 @@ TEST_F(LifecycleTest, QuitDestroysTheAboutWindowFirstAndSavesTenKeysWithoutGui) 
   EXPECT_EQ(destroyed, (std::vector<HWND>{about, main}));
   EXPECT_FALSE(IsWindow(main));
   EXPECT_FALSE(IsWindow(about));
-  EXPECT_EQ(lines(), (Lines{"gui=7", "bass=25", "treb=47", "preamp=70", "bass_freq=83",
-                            "treb_freq=0", "vbass_freq=17", "vbass_gain=47", "vbass_enable=1",
-                            "x=120", "y=80"}));
+  EXPECT_EQ(lines(), (Lines{"gui=7", "bass=25", "treb=47", "preamp=70", "bass_freq=83", "treb_freq=0",
+                            "vbass_freq=17", "vbass_gain=47", "vbass_enable=1", "x=120", "y=80"}));
 
   // Outside init..quit there is no window: configure and quit change nothing.
   configure_module(&module);
@@ -184,7 +183,7 @@ TEST_F(LifecycleTest, StoredSettingsComeBackAfterARestart) {
   const RECT rect = window_rect(main_window);
   EXPECT_EQ(rect.left, 150);
   EXPECT_EQ(rect.top, 90);
-  EXPECT_EQ(sliders[1]->position, 112);
+  EXPECT_EQ(main_window_state.sliders[1]->position, 112);
   EXPECT_FALSE(ebs_toggle()->on());
   EXPECT_EQ(tone_parameters.vbass_enable.load(), 0);
   EXPECT_TRUE(show_request_handled(main_window, [this] { configure_module(&module); }));
@@ -199,7 +198,7 @@ TEST_F(LifecycleTest, AWindowOffEveryMonitorComesBackOntoTheNearestOne) {
     const char *x, *y;
     LONG left, top;
   } cases[] = {
-      {"100", "50", 100, 50},  // on screen: exactly where it was stored
+      {"100", "50", 100, 50},        // on screen: exactly where it was stored
       {"-150", "-200", -150, -200},  // partly visible still counts
       {"-32000", "-32000", screen.left, screen.top},
       {"5000", "40", screen.right - 202, 40},
@@ -228,9 +227,9 @@ TEST_F(LifecycleTest, RunsWithoutAMoveKeepTheFileByteForByte) {
   store("vbass_freq", "1");
   store("vbass_enable", "5");
   run_once();
-  EXPECT_EQ(lines(), (Lines{"bass_freq=83", "treb=-10", "bass=150", "preamp=2147483647",
-                            "vbass_gain=-2147483648", "vbass_freq=1", "vbass_enable=5",
-                            "treb_freq=0", "x=0", "y=0"}));
+  EXPECT_EQ(lines(),
+            (Lines{"bass_freq=83", "treb=-10", "bass=150", "preamp=2147483647", "vbass_gain=-2147483648",
+                   "vbass_freq=1", "vbass_enable=5", "treb_freq=0", "x=0", "y=0"}));
   const std::string first = text();
   for (int run = 2; run <= 4; ++run) {
     run_once();
@@ -246,14 +245,14 @@ TEST_F(LifecycleTest, AMovedSliderIsStableFromItsFirstSave) {
   const int x = slider_left + 92 + knob_width / 2;  // a press there centres the knob at 92
   SendMessageW(main_window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
   SendMessageW(main_window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-  ASSERT_EQ(sliders[1]->position, 92);
+  ASSERT_EQ(main_window_state.sliders[1]->position, 92);
   quit_module(&module);
   EXPECT_EQ(stored("bass"), "82");
   const std::string saved = text();
 
   for (int run = 2; run <= 3; ++run) {
     init_module(&module);
-    EXPECT_EQ(sliders[1]->position, 91);
+    EXPECT_EQ(main_window_state.sliders[1]->position, 91);
     EXPECT_DOUBLE_EQ(tone_parameters.bass.load(), 5.74);  // the stored 82, not the knob's 81
     quit_module(&module);
     EXPECT_EQ(text(), saved) << "run " << run;
@@ -274,8 +273,8 @@ class HostThreadsTest : public LifecycleTest {
     SendMessageW(main_window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     SendMessageW(main_window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     SetWindowPos(main_window, nullptr, 60, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    ASSERT_TRUE(sliders[1]);
-    ASSERT_EQ(sliders[1]->position, 92) << "the window did not answer the click";
+    ASSERT_TRUE(main_window_state.sliders[1]);
+    ASSERT_EQ(main_window_state.sliders[1]->position, 92) << "the window did not answer the click";
   }
   void expect_saved_and_gone(HWND main, HWND about) {
     EXPECT_FALSE(IsWindow(main));
@@ -288,8 +287,8 @@ class HostThreadsTest : public LifecycleTest {
 
 TEST_F(HostThreadsTest, QuitFromAnotherThreadWhileTheInitThreadWaitsUnpumped) {
   // The parent belongs to this thread, which then blocks on the quitting thread.
-  HWND parent = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                                nullptr, nullptr, nullptr, nullptr);
+  HWND parent = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                nullptr, nullptr);
   module.parent_window = parent;
   init_module(&module);
   move_things();

@@ -24,7 +24,7 @@ class Recorder : public Component {
 
  private:
   void log(const char* what) {
-    events.push_back(name_ + "." + what + (hover_control == this ? "" : " (not hovered)"));
+    events.push_back(name_ + "." + what + (main_window_state.hover_control == this ? "" : " (not hovered)"));
   }
   std::string name_;
 };
@@ -41,8 +41,8 @@ class RouterTest : public MainWindowTest {
     b = new Recorder("b");
     a->set_position(60, 12);
     b->set_position(80, 12);
-    control_list->add(a);
-    control_list->add(b);
+    main_window_state.control_list->add(a);
+    main_window_state.control_list->add(b);
     events.clear();
   }
   Recorder* a = nullptr;
@@ -61,7 +61,7 @@ TEST_F(RouterTest, EnterLeaveAndMoveInTheirOrder) {
   move(140, 15);  // onto the background
   move(141, 15);
   EXPECT_EQ(events, (Events{"b.leave"})) << "left while still hovered, then forgotten";
-  EXPECT_EQ(hover_control, nullptr);
+  EXPECT_EQ(main_window_state.hover_control, nullptr);
   events.clear();
   move(80, 12);  // a's own corner lies outside it
   EXPECT_TRUE(events.empty());
@@ -71,26 +71,26 @@ TEST_F(RouterTest, PressAndReleaseGoToTheControlUnderThePointer) {
   press(70, 15);
   release(90, 15);
   EXPECT_EQ(events, (Events{"a.down (not hovered)", "b.up (not hovered)"}));
-  EXPECT_EQ(hover_control, nullptr) << "a press does not hover";
+  EXPECT_EQ(main_window_state.hover_control, nullptr) << "a press does not hover";
 }
 
 TEST_F(RouterTest, AGrabbedSliderKeepsEverything) {
-  Slider& slider = *sliders[0];
+  Slider& slider = *main_window_state.sliders[0];
   press(62 + slider.position + 3, 45);
-  ASSERT_EQ(capture_slider, &slider);
+  ASSERT_EQ(main_window_state.capture_slider, &slider);
   const int position = slider.position;
   SetCursorPos(window_x + 70, window_y + 15);
   move(70, 15);  // over a: neither entered nor moved
   release(70, 15);
   EXPECT_TRUE(events.empty());
-  EXPECT_EQ(capture_slider, nullptr);
-  EXPECT_EQ(hover_control, nullptr);
+  EXPECT_EQ(main_window_state.capture_slider, nullptr);
+  EXPECT_EQ(main_window_state.hover_control, nullptr);
   EXPECT_EQ(slider.position, position + 70 - (62 + position + 3)) << "the slider took the move";
 }
 
 TEST_F(RouterTest, PressOnTheBackgroundDragsTheWindow) {
   press(100, 5);
-  EXPECT_TRUE(dragging_window);
+  EXPECT_TRUE(main_window_state.dragging_window);
   EXPECT_EQ(GetCapture(), window.handle());
   SetCursorPos(500, 300);
   move(3, 3);
@@ -101,7 +101,7 @@ TEST_F(RouterTest, PressOnTheBackgroundDragsTheWindow) {
   EXPECT_EQ(rect.right - rect.left, 202);
   EXPECT_EQ(rect.bottom - rect.top, 259);
   release(3, 3);
-  EXPECT_FALSE(dragging_window);
+  EXPECT_FALSE(main_window_state.dragging_window);
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_TRUE(events.empty());
 
@@ -118,7 +118,7 @@ TEST_F(RouterTest, CoordinatesAreUnsigned16Bit) {
   SendMessageW(window.handle(), WM_MOUSEMOVE, 0, MAKELPARAM(-1, 15));
   SendMessageW(window.handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(-1, -1));
   EXPECT_TRUE(events.empty());
-  EXPECT_EQ(drag_anchor_x, 65535);
-  EXPECT_EQ(drag_anchor_y, 65535);
+  EXPECT_EQ(main_window_state.drag_anchor_x, 65535);
+  EXPECT_EQ(main_window_state.drag_anchor_y, 65535);
   release(0, 0);
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/windows/settings/settings_fixture.h"
-#include "ui/mouse_router.h"
+#include "ui/window_model.h"
 
 class MainWindowTest : public ::testing::Test {
  protected:
