@@ -226,7 +226,7 @@ TEST(SettingsFile, AFileHeldAtStartIsNeverWrittenOverWithDefaults) {
   {
     TestMainWindow window;
     ASSERT_TRUE(window.handle());
-    EXPECT_EQ(sliders[1]->position, 28) << "the default stands in";
+    EXPECT_EQ(main_window_state.sliders[1]->position, 28) << "the default stands in";
     // What init reads once the windows exist.
     EXPECT_EQ(read_setting("x", 0), 0);
     EXPECT_EQ(read_setting("y", 0), 0);
