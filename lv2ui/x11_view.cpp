@@ -128,6 +128,7 @@ bool create_window(X11View& view, Window parent, int picture_width, int picture_
   view.width = picture_width * view.scale;
   view.height = picture_height * view.scale;
   view.top_level = parent == 0;
+  XErrorTrap trap;
   // The screen's own visual and colormap, whatever the parent's are, so the
   // image always matches the window.
   XSetWindowAttributes attributes{};
@@ -139,6 +140,11 @@ bool create_window(X11View& view, Window parent, int picture_width, int picture_
   view.window = XCreateWindow(d, view.top_level ? RootWindow(d, screen) : parent, 0, 0, view.width, view.height,
                               0, depth, InputOutput, visual,
                               CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
+  // A parent that is no window (or a refusal) shows as an error by the next round trip.
+  XSync(d, False);
+  if (trap.error_seen() || view.connection_lost) {
+    return false;
+  }
   if (view.top_level) mark_as_top_level(view);
   view.gc = XCreateGC(d, view.window, 0, nullptr);
   view.use_shm = attach_shared_image(view, visual, depth);
@@ -151,8 +157,6 @@ bool create_window(X11View& view, Window parent, int picture_width, int picture_
     view.converted = new (std::nothrow) LICE_MemBitmap(view.width, view.height);
     view.image_surface = view.converted;
   }
-  // A window the server refused shows up as an error by the next round trip.
-  XErrorTrap trap;
   XSync(d, False);
   return view.image_surface && !trap.error_seen() && !view.connection_lost;
 }

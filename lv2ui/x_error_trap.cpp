@@ -1,11 +1,12 @@
 #include "lv2ui/x_error_trap.h"
 
 namespace {
-// Only read and written by our entry points, which the host calls on its UI thread.
-bool error_seen_flag = false;
+// Only read and written by our entry points, which the host calls on its UI
+// thread. A count, so traps may nest: each sees the errors since it was set.
+unsigned long errors_seen = 0;
 
 int note_error(Display*, XErrorEvent*) {
-  error_seen_flag = true;
+  ++errors_seen;
   return 0;
 }
 
@@ -17,19 +18,14 @@ void mark_lost(Display*, void* lost) { *static_cast<bool*>(lost) = true; }
 
 XErrorTrap::XErrorTrap()
     : host_error_handler_(XSetErrorHandler(note_error)),
-      host_io_error_handler_(XSetIOErrorHandler(ignore_io_error)) {
-  error_seen_flag = false;
-}
+      host_io_error_handler_(XSetIOErrorHandler(ignore_io_error)),
+      errors_at_start_(errors_seen) {}
 
 XErrorTrap::~XErrorTrap() {
   XSetErrorHandler(host_error_handler_);
   XSetIOErrorHandler(host_io_error_handler_);
 }
 
-bool XErrorTrap::error_seen() {
-  const bool seen = error_seen_flag;
-  error_seen_flag = false;
-  return seen;
-}
+bool XErrorTrap::error_seen() const { return errors_seen != errors_at_start_; }
 
 void survive_lost_connection(Display* display, bool* lost) { XSetIOErrorExitHandler(display, mark_lost, lost); }

@@ -11,12 +11,13 @@ class XErrorTrap {
   XErrorTrap(const XErrorTrap&) = delete;
   XErrorTrap& operator=(const XErrorTrap&) = delete;
 
-  // Whether a protocol error arrived since the trap was set (or last asked).
-  bool error_seen();
+  // Whether a protocol error arrived since the trap was set.
+  bool error_seen() const;
 
  private:
   XErrorHandler host_error_handler_;
   XIOErrorHandler host_io_error_handler_;
+  unsigned long errors_at_start_;
 };
 
 // Makes a lost connection to this display mark *lost instead of exiting the

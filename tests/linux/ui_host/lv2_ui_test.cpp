@@ -1,0 +1,312 @@
+// The plug-in's window in a host: pictures against the skin's composition
+// (made by lv2_ui.sh in $TESMAR_UI_PICTURES), pointer, keys and wheel through
+// the X server, port events, closing, two UIs side by side, and a host that
+// lacks what the UI needs.
+// gtest first: X's headers define names such as None and Bool as macros.
+#include <gtest/gtest.h>
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "surfaces/png_decode.h"
+#include "tests/linux/ui_host/ui_host.h"
+
+namespace {
+constexpr int width = 202, height = 259;
+// The plug-in's ports: the seven sliders from 4 by parameter number, the EBS switch, the bypass.
+constexpr uint32_t bass_gain_port = 5, treb_gain_port = 7, ebs_port = 11, bypass_port = 12;
+
+UiHost* host = nullptr;
+
+std::string picture_path(const char* name) {
+  const char* dir = std::getenv("TESMAR_UI_PICTURES");
+  return std::string(dir ? dir : ".") + "/" + name;
+}
+
+// An expected picture as 0xRRGGBB words.
+std::vector<uint32_t> expected_picture(const char* name) {
+  std::ifstream file(picture_path(name), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::unique_ptr<LICE_MemBitmap> image(
+      decode_png(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size())));
+  std::vector<uint32_t> pixels;
+  if (!image) return pixels;
+  for (int i = 0; i < image->width() * image->height(); ++i) pixels.push_back(image->pixels()[i] & 0xFFFFFF);
+  return pixels;
+}
+
+// Waits until the UI shows the picture; on failure leaves what it showed beside it.
+::testing::AssertionResult shows(HostedUi& ui, const char* name, int scale = 1, std::vector<HostedUi*> others = {}) {
+  const std::vector<uint32_t> expected = expected_picture(name);
+  if (expected.empty()) return ::testing::AssertionFailure() << "no expected picture " << picture_path(name);
+  std::vector<uint32_t> shown;
+  others.push_back(&ui);
+  if (pump_until(others, [&] { return (shown = ui.screenshot(width * scale, height * scale)) == expected; }))
+    return ::testing::AssertionSuccess();
+  size_t differing = 0;
+  for (size_t i = 0; i < shown.size() && i < expected.size(); ++i) differing += shown[i] != expected[i];
+  const std::string actual = picture_path((std::string("shown_") + name + ".ppm").c_str());
+  if (std::FILE* f = std::fopen(actual.c_str(), "wb")) {
+    std::fprintf(f, "P6 %d %d 255\n", width * scale, height * scale);
+    for (uint32_t p : shown) std::fputc(p >> 16 & 0xff, f), std::fputc(p >> 8 & 0xff, f), std::fputc(p & 0xff, f);
+    std::fclose(f);
+  }
+  return ::testing::AssertionFailure() << differing << " pixels differ from " << name << "; shown in " << actual;
+}
+
+// The real pointer and keyboard, through the X server.
+void pointer_to(HostedUi& ui, int x, int y) {
+  XTestFakeMotionEvent(host->display(), -1, ui.screen_x(x), ui.screen_y(y), CurrentTime);
+  XFlush(host->display());
+}
+void button(unsigned number, bool down) {
+  XTestFakeButtonEvent(host->display(), number, down, CurrentTime);
+  XFlush(host->display());
+}
+void click(HostedUi& ui, int x, int y) {
+  pointer_to(ui, x, y);
+  button(1, true);
+  button(1, false);
+}
+void key(KeySym symbol) {
+  const KeyCode code = XKeysymToKeycode(host->display(), symbol);
+  XTestFakeKeyEvent(host->display(), code, True, CurrentTime);
+  XTestFakeKeyEvent(host->display(), code, False, CurrentTime);
+  XFlush(host->display());
+}
+
+std::vector<float> values_written(const HostedUi& ui, uint32_t port) {
+  std::vector<float> values;
+  for (const PortWrite& w : ui.writes) {
+    if (w.port == port) values.push_back(w.value);
+  }
+  return values;
+}
+
+class Lv2Ui : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(host->loaded()) << host->failure(); }
+};
+
+}  // namespace
+
+TEST_F(Lv2Ui, ShowsTheSkinComposedForTheValuesAtScaleOneAndDoubledAtTwo) {
+  HostedUi plain(*host, {0, 0, 0});
+  ASSERT_TRUE(plain.instantiated());
+  EXPECT_TRUE(shows(plain, "default.png"));
+  HostedUi doubled(*host, {300, 0, 2.0f});
+  ASSERT_TRUE(doubled.instantiated());
+  EXPECT_EQ(doubled.resized_width, 2 * width);
+  EXPECT_EQ(doubled.resized_height, 2 * height);
+  EXPECT_TRUE(shows(doubled, "default_x2.png", 2, {&plain}));
+  EXPECT_TRUE(plain.writes.empty() && doubled.writes.empty());
+}
+
+TEST_F(Lv2Ui, ADragOfBassGainWritesRisingValuesEndingAtTheKnobsPlace) {
+  HostedUi ui(*host, {0, 0, 1.0f});
+  ASSERT_TRUE(shows(ui, "default.png"));
+  // The knob stands at 28 (25 %): press on it and move it 40 pixels right in steps of 5.
+  pointer_to(ui, 97, 73);
+  button(1, true);
+  for (int x = 102; x <= 137; x += 5) pointer_to(ui, x, 73);
+  button(1, false);
+  ASSERT_TRUE(pump_until({&ui}, [&] { return !ui.writes.empty() && ui.writes.back().value == 60; }));
+  const std::vector<float> expected = {29, 33, 38, 42, 47, 51, 56, 60};
+  EXPECT_EQ(values_written(ui, bass_gain_port), expected);
+  EXPECT_EQ(ui.writes.size(), expected.size()) << "only the dragged slider's port";
+  EXPECT_TRUE(shows(ui, "bass_gain_dragged.png"));
+}
+
+TEST_F(Lv2Ui, KeysMoveTheFocusedSliderAndTheWheelTheOneUnderThePointer) {
+  HostedUi ui(*host, {0, 0, 1.0f});
+  ASSERT_TRUE(shows(ui, "default.png"));
+  // A press on Bass Gain's knob focuses it and moves nothing.
+  click(ui, 97, 73);
+  ASSERT_TRUE(pump_until({&ui}, [&] { return ui.has_focus(); }));
+  EXPECT_TRUE(ui.writes.empty());
+  struct Step {
+    KeySym key;
+    float percent;
+  };
+  const Step steps[] = {{XK_Right, 26}, {XK_Up, 27},  {XK_Page_Up, 37}, {XK_Down, 36},     {XK_Left, 35},
+                        {XK_Home, 0},   {XK_End, 100}, {XK_Page_Down, 90}, {XK_Home, 0}};
+  for (const Step& step : steps) {
+    key(step.key);
+    ASSERT_TRUE(pump_until({&ui}, [&] { return !ui.writes.empty() && ui.writes.back().value == step.percent; }))
+        << XKeysymToString(step.key);
+  }
+  EXPECT_EQ(ui.writes.size(), std::size(steps));
+  // Home at 0 again changes nothing and writes nothing.
+  key(XK_Home);
+  key(XK_Tab);  // to Treb Freq
+  key(XK_Tab);  // to Treb Gain
+  key(XK_Right);
+  ASSERT_TRUE(pump_until({&ui}, [&] { return ui.writes.back().port == treb_gain_port; }));
+  EXPECT_EQ(ui.writes.size(), std::size(steps) + 1);
+  EXPECT_EQ(ui.writes.back().value, 48);
+
+  // The wheel over Treb Gain: a notch up, two down.
+  pointer_to(ui, 100, 131);
+  for (unsigned wheel : {4u, 5u, 5u}) button(wheel, true), button(wheel, false);
+  ASSERT_TRUE(pump_until({&ui}, [&] { return ui.writes.size() == std::size(steps) + 4; }));
+  const std::vector<float> treble = {48, 49, 48, 47};
+  EXPECT_EQ(values_written(ui, treb_gain_port), treble);
+}
+
+TEST_F(Lv2Ui, APortEventMovesTheKnobOrSwitchAndWritesNothingBack) {
+  HostedUi ui(*host, {0, 0, 1.0f});
+  ASSERT_TRUE(shows(ui, "default.png"));
+  ui.port_event(bass_gain_port, 100);
+  EXPECT_TRUE(shows(ui, "bass_gain_full.png"));
+  // Out of range is held to the range; not-a-number, the bypass and unknown ports change nothing.
+  ui.port_event(bass_gain_port, 250);
+  ui.port_event(bass_gain_port, std::nanf(""));
+  ui.port_event(bypass_port, 0);
+  ui.port_event(99, 3);
+  EXPECT_TRUE(shows(ui, "bass_gain_full.png"));
+  ui.port_event(ebs_port, 0);
+  ui.port_event(bass_gain_port, 25);
+  EXPECT_TRUE(shows(ui, "switch_off.png"));
+  EXPECT_TRUE(ui.writes.empty());
+  // A value the host told is not written again when the pointer puts it there.
+  click(ui, 15, 189);  // the EBS switch, off -> on
+  ASSERT_TRUE(pump_until({&ui}, [&] { return ui.writes.size() == 1; }));
+  EXPECT_EQ(ui.writes[0].port, ebs_port);
+  EXPECT_EQ(ui.writes[0].value, 1.0f);
+  EXPECT_TRUE(shows(ui, "default.png"));
+}
+
+TEST_F(Lv2Ui, AboutShowsThePanelUntilTheNextPressAndCloseEndsIdle) {
+  HostedUi ui(*host, {0, 0, 1.0f});
+  ASSERT_TRUE(shows(ui, "default.png"));
+  click(ui, 13, 12);
+  EXPECT_TRUE(shows(ui, "about.png"));
+  // A right press anywhere hides it and reaches no control.
+  pointer_to(ui, 97, 73);
+  button(3, true), button(3, false);
+  EXPECT_TRUE(shows(ui, "default.png"));
+  EXPECT_EQ(ui.last_idle, 0);
+  click(ui, 190, 12);
+  EXPECT_TRUE(pump_until({&ui}, [&] { return ui.last_idle != 0; }));
+  EXPECT_TRUE(ui.writes.empty());
+}
+
+TEST_F(Lv2Ui, TwoUisSideBySideKeepTheirOwnValues) {
+  HostedUi left(*host, {0, 0, 1.0f}), right(*host, {250, 0, 1.0f});
+  ASSERT_TRUE(shows(left, "default.png", 1, {&right}));
+  ASSERT_TRUE(shows(right, "default.png", 1, {&left}));
+  pointer_to(left, 97, 73);
+  button(1, true);
+  for (int x = 102; x <= 137; x += 5) pointer_to(left, x, 73);
+  button(1, false);
+  right.port_event(bass_gain_port, 100);
+  EXPECT_TRUE(shows(left, "bass_gain_dragged.png", 1, {&right}));
+  EXPECT_TRUE(shows(right, "bass_gain_full.png", 1, {&left}));
+  EXPECT_EQ(values_written(left, bass_gain_port).back(), 60);
+  EXPECT_TRUE(right.writes.empty());
+}
+
+// A host without urid:map, without a display, or with a parent that does not
+// exist gets no UI and one line on standard error, and goes on.
+TEST_F(Lv2Ui, AHostLackingWhatTheUiNeedsGetsNoInstanceAndOneLine) {
+  struct Case {
+    const char* what;
+    UiOptions options;
+    const char* display;
+  };
+  const Case cases[] = {
+      {"no urid:map", {0, 0, 0, false}, nullptr},
+      {"no display", {0, 0, 0}, ":9999"},
+      {"a parent that is no window", {0, 0, 0, true, 0x7ffff0}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string display = std::getenv("DISPLAY");
+    if (c.display) setenv("DISPLAY", c.display, 1);
+    std::fflush(stderr);
+    const int saved = dup(2);
+    std::FILE* captured = std::tmpfile();
+    dup2(fileno(captured), 2);
+    bool instantiated;
+    {
+      HostedUi ui(*host, c.options);
+      instantiated = ui.instantiated();
+    }
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    setenv("DISPLAY", display.c_str(), 1);
+    std::rewind(captured);
+    int lines = 0;
+    for (int ch; (ch = std::fgetc(captured)) != EOF;) lines += ch == '\n';
+    std::fclose(captured);
+    EXPECT_FALSE(instantiated);
+    EXPECT_EQ(lines, 1);
+  }
+}
+
+TEST_F(Lv2Ui, ALostConnectionEndsTheUiNotTheHost) {
+  HostedUi ui(*host, {0, 0, 1.0f});
+  ASSERT_TRUE(shows(ui, "default.png"));
+  XKillClient(host->display(), ui.widget());
+  XSync(host->display(), False);
+  EXPECT_TRUE(pump_until({&ui}, [&] { return ui.last_idle != 0; }));
+  ui.port_event(bass_gain_port, 50);
+  EXPECT_NE(ui.idle(), 0);
+}
+
+namespace {
+int open_files() {
+  int count = 0;
+  for (int fd = 0; fd < 4096; ++fd) count += fcntl(fd, F_GETFD) != -1;
+  return count;
+}
+// Shared segments this process made that still exist.
+int own_segments() {
+  std::ifstream table("/proc/sysvipc/shm");
+  std::string line;
+  std::getline(table, line);
+  int count = 0;
+  while (std::getline(table, line)) {
+    long key, id, perms, size, cpid;
+    if (std::sscanf(line.c_str(), "%ld %ld %lo %ld %ld", &key, &id, &perms, &size, &cpid) == 5 && cpid == getpid())
+      ++count;
+  }
+  return count;
+}
+}  // namespace
+
+TEST_F(Lv2Ui, OpeningAndClosingAHundredTimesLeavesNothingBehind) {
+  auto cycle = [] {
+    HostedUi ui(*host, {0, 0, 1.0f});
+    ASSERT_TRUE(ui.instantiated());
+    // Until it has drawn: the parent's own colour is gone.
+    ASSERT_TRUE(pump_until({&ui}, [&] { return ui.screenshot(1, 1) != std::vector<uint32_t>{0xFF00FF}; }));
+  };
+  cycle();  // the libraries' one-time setup
+  const int files = open_files(), segments = own_segments();
+  const size_t heap = mallinfo2().uordblks;
+  for (int i = 0; i < 100; ++i) cycle();
+  EXPECT_EQ(open_files(), files);
+  EXPECT_EQ(own_segments(), segments);
+  // One leaked back buffer a cycle would be 20 MB; allow the allocator its slack.
+  EXPECT_LT(mallinfo2().uordblks, heap + 64 * 1024);
+}
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  UiHost ui_host;
+  host = &ui_host;
+  return RUN_ALL_TESTS();
+}
