@@ -6,6 +6,7 @@
 #include "surfaces/png_resource.h"
 #include "ui/about_window.h"
 #include "ui/accessible_window.h"
+#include "ui/display_scale.h"
 #include "ui/main_window.h"
 #include "ui/window_settings.h"
 
@@ -55,6 +56,7 @@ void prepare(HINSTANCE instance, const SettingsLocation& settings) {
 
 // Both windows are created, and so receive their messages, on the window thread.
 HWND open_windows(HWND parent) {
+  declare_thread_dpi_awareness();
   main_window = create_dialog(IDD_MAIN_WINDOW, parent, main_window_proc);
   if (!main_window) return nullptr;
   about_window = create_dialog(IDD_ABOUT_WINDOW, parent, about_window_proc);

@@ -1,38 +1,24 @@
 #include "surfaces/scale_up.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <cstdint>
 
 namespace {
-// Row y of the picture, counted from the top, wherever the surface stores it.
-template <typename Pixel>
-Pixel* row_of(Pixel* first, LICE_IBitmap* surface, int y) {
-  const int stored = surface->is_bottom_up() ? surface->height() - 1 - y : y;
-  return first + static_cast<ptrdiff_t>(stored) * surface->row_stride();
+uint32_t* row_of(LICE_IBitmap* surface, int y) {
+  const int row = surface->is_bottom_up() ? surface->height() - 1 - y : y;
+  return surface->pixels() + static_cast<long long>(row) * surface->row_stride();
 }
 }  // namespace
 
-void scale_up(LICE_IBitmap* dest, LICE_IBitmap* src, int factor) {
-  if (!dest || !src || factor < 1) {
-    return;
-  }
-  const uint32_t* const src_first = src->opaque_pixels() ? src->opaque_pixels() : src->pixels();
-  uint32_t* const dest_first = dest->pixels();
-  if (!src_first || !dest_first) {
-    return;
-  }
-  // Widths and heights in 64 bits: a huge factor must clip, not overflow.
-  const int cols = static_cast<int>(std::min<int64_t>(dest->width(), int64_t{src->width()} * factor));
-  const int rows = static_cast<int>(std::min<int64_t>(dest->height(), int64_t{src->height()} * factor));
-  for (int y = 0; y < rows; ++y) {
-    const uint32_t* s = row_of(src_first, src, y / factor);
-    uint32_t* d = row_of(dest_first, dest, y);
-    // Each source pixel fills a run of factor destination pixels; the last run may be cut.
-    for (int x = 0, sx = 0; x < cols; ++sx) {
-      const uint32_t pixel = s[sx];
-      const int run_end = std::min(cols, x + factor);
-      for (; x < run_end; ++x) d[x] = pixel;
-    }
+void scale_up(LICE_IBitmap* dest, LICE_IBitmap* src, int scale) {
+  if (!dest || !src || scale < 1 || !dest->pixels() || !src->pixels()) return;
+  const int width = static_cast<int>(std::min<long long>(dest->width(), 1LL * src->width() * scale));
+  const int height = static_cast<int>(std::min<long long>(dest->height(), 1LL * src->height() * scale));
+  // One pass over the destination: each row widened once, its copies copied.
+  for (int y = 0; y < height; y += scale) {
+    const uint32_t* from = row_of(src, y / scale);
+    uint32_t* to = row_of(dest, y);
+    for (int x = 0; x < width; ++x) to[x] = from[x / scale];
+    for (int copy = 1; copy < scale && y + copy < height; ++copy)
+      std::copy(to, to + width, row_of(dest, y + copy));
   }
 }

@@ -1,11 +1,9 @@
-// Enlarging a surface by a whole factor, every source pixel becoming a square
-// of factor x factor pixels (nearest neighbour): the skin stays crisp at any
-// scale, and at factor 1 the copy is exact.
+// Integer enlargement for displays of more than 96 pixels an inch: every
+// source pixel becomes a square of scale x scale (nearest neighbour, no
+// filtering), so the enlarged picture is exactly the small one, only bigger.
 #pragma once
 #include "surfaces/lice_bitmap.h"
 
-// Writes src enlarged by factor into dest from its top-left corner, clipped to
-// dest; dest pixels beyond the enlarged picture are left as they are. One pass
-// over the destination, pixels copied as they are (alpha included). Nothing
-// happens for a missing surface or a factor below 1.
-void scale_up(LICE_IBitmap* dest, LICE_IBitmap* src, int factor);
+// Fills dest's top-left (src width x scale) x (src height x scale) pixels,
+// clipped to dest; nothing when either surface is absent or scale < 1.
+void scale_up(LICE_IBitmap* dest, LICE_IBitmap* src, int scale);

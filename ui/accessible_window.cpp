@@ -11,6 +11,7 @@
 #include "ui/main_window.h"
 #include "ui/reading_order.h"
 #include "ui/window_model.h"
+#include "ui/window_scale.h"
 
 namespace {
 
@@ -259,8 +260,10 @@ class AccessibleWindow final : public IAccessible {
     } else {
       // The pixels the pointer finds the control at: its hit test leaves out the
       // first column and row and takes in the column and row after its size.
-      box = {control->x + 1, control->y + 1, control->x + 1 + control->width,
-             control->y + 1 + control->height};
+      // Each skin pixel is main_window_scale pixels on the screen.
+      const int s = main_window_scale;
+      box = {(control->x + 1) * s, (control->y + 1) * s, (control->x + 1 + control->width) * s,
+             (control->y + 1 + control->height) * s};
     }
     MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&box), 2);
     *left = box.left;
@@ -298,9 +301,10 @@ class AccessibleWindow final : public IAccessible {
     RECT client;
     GetClientRect(window_, &client);
     if (!PtInRect(&client, point)) return S_FALSE;
-    const LONG id = has_controls()
-                        ? child_id_of(main_window_state, find_control_at(main_window_state, point.x, point.y))
-                        : 0;
+    Component* control = has_controls() ? find_control_at(main_window_state, to_skin_pixel(point.x, main_window_scale),
+                                                          to_skin_pixel(point.y, main_window_scale))
+                                        : nullptr;
+    const LONG id = control ? child_id_of(main_window_state, control) : 0;
     return number(id ? id : CHILDID_SELF, child);
   }
   // The action is posted and done once the reader's call has returned: a reader

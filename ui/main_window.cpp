@@ -3,19 +3,37 @@
 #include <new>
 
 #include "settings/settings_file.h"
+#include "surfaces/scale_up.h"
 #include "ui/accessible_window.h"
+#include "ui/display_scale.h"
 #include "ui/keyboard_focus.h"
 #include "ui/skin_images.h"
 #include "ui/window_model.h"
+#include "ui/window_scale.h"
 #include "ui/window_settings.h"
 #include "version.h"
 
 HWND main_window = nullptr;
 WindowState main_window_state;
 LICE_SysBitmap* back_buffer = nullptr;
+int main_window_scale = 1;
+POINT main_window_press = {};
 const wchar_t main_window_title[] = L"Tesmar DSP v" TESMAR_VERSION;
 
 namespace {
+// The back buffer enlarged, at scales above 1; the back buffer itself at 1.
+LICE_SysBitmap* scaled_buffer = nullptr;
+
+// Sizes the window and its enlarged buffer for scale; the place stays.
+void use_scale(HWND window, int scale) {
+  main_window_scale = scale;
+  delete scaled_buffer;
+  scaled_buffer =
+      scale > 1 ? new (std::nothrow) LICE_SysBitmap(main_window_width * scale, main_window_height * scale) : nullptr;
+  SetWindowPos(window, nullptr, 0, 0, main_window_width * scale, main_window_height * scale,
+               SWP_NOMOVE | SWP_NOOWNERZORDER);
+}
+
 void create_window(HWND window) {
   main_window = window;
   WindowState& state = main_window_state;
@@ -25,7 +43,7 @@ void create_window(HWND window) {
   load_skin_images(state.images);
   back_buffer = new (std::nothrow) LICE_SysBitmap(main_window_width, main_window_height);
   state.back_buffer = back_buffer;
-  SetWindowPos(window, nullptr, 0, 0, main_window_width, main_window_height, SWP_NOMOVE | SWP_NOOWNERZORDER);
+  use_scale(window, scale_of_window(window));
 
   // Without a list there are no controls, but the stored settings still apply:
   // destruction writes the EBS flag back, and must not write a value never read.
@@ -43,10 +61,17 @@ void paint_window(HWND window) {
   PAINTSTRUCT paint;
   HDC screen = BeginPaint(window, &paint);
   compose_window(main_window_state);
-  // A back buffer without pixels has nothing to show: copying its DC would
+  const int scale = main_window_scale;
+  LICE_SysBitmap* shown = back_buffer;
+  if (scale > 1 && back_buffer && back_buffer->pixels()) {
+    scale_up(scaled_buffer, back_buffer, scale);
+    shown = scaled_buffer;
+  }
+  // A surface without pixels has nothing to show: copying its DC would
   // paint the DC's placeholder bitmap over the window.
-  if (back_buffer && back_buffer->pixels() && back_buffer->device_context()) {
-    BitBlt(screen, 0, 0, main_window_width, main_window_height, back_buffer->device_context(), 0, 0, SRCCOPY);
+  if (shown && shown->pixels() && shown->device_context()) {
+    BitBlt(screen, 0, 0, main_window_width * scale, main_window_height * scale, shown->device_context(), 0, 0,
+           SRCCOPY);
   }
   EndPaint(window, &paint);
 }
@@ -74,6 +99,8 @@ void destroy_window() {
   release_skin_images(state.images);
   delete back_buffer;
   back_buffer = nullptr;
+  delete scaled_buffer;
+  scaled_buffer = nullptr;
   state.back_buffer = nullptr;
   release_controls(state);
 }
@@ -106,15 +133,25 @@ bool key_down(WPARAM key, LPARAM flags) {
 bool wheel_turned(int delta, POINT screen_point) {
   if (!main_window) return false;
   ScreenToClient(main_window, &screen_point);
-  return handle_wheel(main_window_state, delta, screen_point.x, screen_point.y);
+  const int scale = main_window_scale;
+  return handle_wheel(main_window_state, delta, to_skin_pixel(screen_point.x, scale),
+                      to_skin_pixel(screen_point.y, scale));
+}
+
+// Moved to a display of another density: the same window, rescaled where the
+// system suggests.
+void dpi_changed(HWND window, WPARAM dpi, const RECT* suggested) {
+  use_scale(window, scale_for_dpi(LOWORD(dpi)));
+  if (suggested) SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(window, nullptr, TRUE);
 }
 }  // namespace
 
 INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   // Pointer coordinates are unsigned 16-bit: left of or above the window
-  // during a capture reads as 32768 or more.
-  const int x = LOWORD(lparam);
-  const int y = HIWORD(lparam);
+  // during a capture reads as 32768 or more. The model works in skin pixels.
+  const int x = LOWORD(lparam) / main_window_scale;
+  const int y = HIWORD(lparam) / main_window_scale;
   WindowState& state = main_window_state;
   switch (message) {
     case WM_INITDIALOG:
@@ -142,6 +179,7 @@ INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
       route_mouse_move(state, x, y, static_cast<unsigned>(wparam));
       return TRUE;
     case WM_LBUTTONDOWN:
+      main_window_press = {LOWORD(lparam), HIWORD(lparam)};
       note_pointer_press(state, x, y);
       route_mouse_down(state, x, y);
       return TRUE;

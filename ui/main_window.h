@@ -15,6 +15,12 @@ extern WindowState main_window_state;
 // state composes into it.
 extern LICE_SysBitmap* back_buffer;
 
+// The display scale the window is shown at: each skin pixel a square of
+// main_window_scale screen pixels (1 unless the display needs more).
+extern int main_window_scale;
+// The client point of the last left-button press, in window pixels.
+extern POINT main_window_press;
+
 // The window's name, for screen readers and the task switcher: the module's
 // name as the player lists it. No caption shows it.
 extern const wchar_t main_window_title[];

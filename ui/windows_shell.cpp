@@ -9,6 +9,7 @@
 #include "ui/main_window.h"
 #include "ui/reading_order.h"
 #include "ui/web_page.h"
+#include "ui/window_scale.h"
 #include "ui/window_settings.h"
 #include "ui/window_shell.h"
 
@@ -21,15 +22,16 @@ int shell_pointer_x(WindowState&) {
   POINT cursor;
   GetCursorPos(&cursor);
   ScreenToClient(main_window, &cursor);
-  return cursor.x;
+  return to_skin_pixel(cursor.x, main_window_scale);
 }
 
 void shell_begin_window_drag(WindowState&) { SetCapture(main_window); }
 
-void shell_drag_window(WindowState& state) {
+// The window keeps the pointer where the press caught it, to the screen pixel.
+void shell_drag_window(WindowState&) {
   POINT cursor;
   GetCursorPos(&cursor);
-  SetWindowPos(main_window, HWND_TOP, cursor.x - state.drag_anchor_x, cursor.y - state.drag_anchor_y, 0, 0,
+  SetWindowPos(main_window, HWND_TOP, cursor.x - main_window_press.x, cursor.y - main_window_press.y, 0, 0,
                SWP_NOSIZE | SWP_NOOWNERZORDER);
   note_settings_changed();
 }

@@ -5,6 +5,7 @@
 #include "ui/button.h"
 #include "ui/ebs_button.h"
 #include "ui/main_window.h"
+#include "ui/slider.h"
 
 namespace {
 uint32_t pixel(LICE_IBitmap* surface, int x, int y) {
@@ -107,4 +108,40 @@ TEST_F(MainWindowCreation, TheCloseButtonClosesOnRelease) {
   release(190, 12);
   EXPECT_FALSE(IsWindowVisible(window.handle()));
   EXPECT_EQ(settings.section_lines(), std::vector<std::string>{"gui=0"});
+}
+
+// Moved to a display of twice the density: the same window, each pixel a 2 x 2
+// square, and a press finds the control under it as at 96 pixels an inch.
+TEST_F(MainWindowCreation, AtTwiceTheDensityEveryPixelIsASquareAndPressesFindTheirControls) {
+  const auto change_dpi = [this](int dpi) {
+    RECT suggested = {window_x, window_y, window_x + 1, window_y + 1};
+    SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  };
+  change_dpi(192);
+  RECT client;
+  GetClientRect(window.handle(), &client);
+  EXPECT_EQ(client.right, 2 * main_window_width);
+  EXPECT_EQ(client.bottom, 2 * main_window_height);
+
+  RedrawWindow(window.handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  HDC screen = GetDC(window.handle());
+  for (int y = 0; y < main_window_height; y += 7) {
+    for (int x = 0; x < main_window_width; x += 5) {
+      const uint32_t expected = pixel(back_buffer, x, y);
+      ASSERT_EQ(from_colorref(GetPixel(screen, 2 * x, 2 * y)), expected) << x << "," << y;
+      ASSERT_EQ(from_colorref(GetPixel(screen, 2 * x + 1, 2 * y + 1)), expected) << x << "," << y;
+    }
+  }
+  ReleaseDC(window.handle(), screen);
+
+  Slider& bass_gain = *main_window_state.sliders[1];
+  bass_gain.position = 100;
+  press(2 * 118 + 1, 2 * 72);  // the track at skin (118, 72): the knob centres there
+  release(2 * 118 + 1, 2 * 72);
+  EXPECT_EQ(bass_gain.position, 49);
+
+  change_dpi(96);
+  GetClientRect(window.handle(), &client);
+  EXPECT_EQ(client.right, main_window_width);
+  EXPECT_EQ(client.bottom, main_window_height);
 }
