@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "lv2ui/ui_instance.h"
 #include "surfaces/png_decode.h"
 #include "tests/linux/ui_host/ui_host.h"
 
@@ -264,6 +265,27 @@ TEST_F(Lv2Ui, ALostConnectionEndsTheUiNotTheHost) {
   EXPECT_TRUE(pump_until({&ui}, [&] { return ui.last_idle != 0; }));
   ui.port_event(bass_gain_port, 50);
   EXPECT_NE(ui.idle(), 0);
+}
+
+extern "C" const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index);
+
+// The UI's code linked in, to look inside an instance: with nothing changed,
+// idle() sends the server nothing (no drawing, no round trip).
+TEST_F(Lv2Ui, IdleWithNothingChangedSendsNoRequest) {
+  UiOptions options{0, 0, 1.0f};
+  options.descriptor = lv2ui_descriptor(0);
+  HostedUi ui(*host, options);
+  ASSERT_TRUE(shows(ui, "default.png"));
+  UiInstance& inside = *static_cast<UiInstance*>(ui.handle());
+  ASSERT_TRUE(pump_until({&ui}, [&] { return !inside.dirty && !inside.view.shm_pending; }));
+  const unsigned long next_request = XNextRequest(inside.view.display);
+  for (int i = 0; i < 1000; ++i) ui.idle();
+  ui.port_event(bass_gain_port, 25);  // the value it shows
+  ui.idle();
+  EXPECT_EQ(XNextRequest(inside.view.display), next_request);
+  ui.port_event(bass_gain_port, 26);
+  ui.idle();
+  EXPECT_GT(XNextRequest(inside.view.display), next_request);
 }
 
 namespace {

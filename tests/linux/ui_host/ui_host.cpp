@@ -69,7 +69,8 @@ LV2_URID UiHost::map(const char* uri) {
 
 LV2_URID UiHost::map_uri(LV2_URID_Map_Handle handle, const char* uri) { return static_cast<UiHost*>(handle)->map(uri); }
 
-HostedUi::HostedUi(UiHost& host, const UiOptions& options) : host_(host), options_(options) {
+HostedUi::HostedUi(UiHost& host, const UiOptions& options)
+    : host_(host), options_(options), descriptor_(options.descriptor ? options.descriptor : host.descriptor()) {
   Display* d = host.display();
   const int scale = options.scale > 0 ? static_cast<int>(options.scale + 0.5f) : 1;
   // Placed by the host alone, where the test aims: no window manager moves it.
@@ -98,7 +99,7 @@ HostedUi::HostedUi(UiHost& host, const UiOptions& options) : host_(host), option
   features.push_back(nullptr);
 
   LV2UI_Widget widget = nullptr;
-  const LV2UI_Descriptor* descriptor = host.descriptor();
+  const LV2UI_Descriptor* descriptor = descriptor_;
   handle_ = descriptor->instantiate(descriptor, plugin_uri, host.bundle_path().c_str(), write, this, &widget,
                                     features.data());
   widget_ = static_cast<Window>(reinterpret_cast<uintptr_t>(widget));
@@ -107,7 +108,7 @@ HostedUi::HostedUi(UiHost& host, const UiOptions& options) : host_(host), option
 }
 
 HostedUi::~HostedUi() {
-  if (handle_) host_.descriptor()->cleanup(handle_);
+  if (handle_) descriptor_->cleanup(handle_);
   XDestroyWindow(host_.display(), parent_);
   XSync(host_.display(), False);
 }
@@ -122,7 +123,7 @@ bool HostedUi::has_focus() {
 }
 
 void HostedUi::port_event(uint32_t port, float value) {
-  host_.descriptor()->port_event(handle_, port, sizeof value, 0, &value);
+  descriptor_->port_event(handle_, port, sizeof value, 0, &value);
 }
 
 std::vector<uint32_t> HostedUi::screenshot(int width, int height) {

@@ -50,6 +50,7 @@ struct UiOptions {
   float scale = 0;        // ui:scaleFactor offered; 0 offers none
   bool offer_map = true;
   Window parent = 0;  // a parent of the test's choosing instead of the host's own
+  const LV2UI_Descriptor* descriptor = nullptr;  // another than the bundle's, e.g. linked in
 };
 
 // One UI in a parent window of the host's.
@@ -71,6 +72,7 @@ class HostedUi {
   // Whether the keyboard focus is on the UI's window.
   bool has_focus();
   Window widget() const { return widget_; }
+  LV2UI_Handle handle() const { return handle_; }
 
   std::vector<PortWrite> writes;
   int resized_width = 0, resized_height = 0;
@@ -83,6 +85,7 @@ class HostedUi {
   UiOptions options_;
   Window parent_ = 0;
   Window widget_ = 0;
+  const LV2UI_Descriptor* descriptor_;
   LV2UI_Handle handle_ = nullptr;
   const LV2UI_Idle_Interface* idle_ = nullptr;
   float scale_value_ = 0;
