@@ -34,7 +34,7 @@ void destroy(UiInstance* ui) {
   release_controls(ui->state);
   release_embedded_skin(ui->state.images);
   delete ui->about_panel;
-  delete ui->state.back_buffer;
+  delete ui->own_back_buffer;
   close_view(ui->view);
   delete ui;
 }
@@ -70,12 +70,21 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2U
   XkbSetDetectableAutoRepeat(ui->view.display, True, nullptr);
   ui->view.scale = ui_scale(features, ui->view.display);
   const Window parent = reinterpret_cast<uintptr_t>(feature(features, LV2_UI__parent));
-  ui->state.back_buffer = new (std::nothrow) LICE_MemBitmap(main_window_width, main_window_height);
-  if (!ui->state.back_buffer || !ui->state.back_buffer->pixels() ||
-      !create_window(ui->view, parent, main_window_width, main_window_height)) {
+  if (!create_window(ui->view, parent, main_window_width, main_window_height)) {
     std::fprintf(stderr, "tesmar UI: the X server refused the window\n");
     destroy(ui);
     return nullptr;
+  }
+  // At scale 1 the window model composes straight into the image the server reads.
+  ui->state.back_buffer = image_as_picture(ui->view);
+  if (!ui->state.back_buffer) {
+    ui->own_back_buffer = new (std::nothrow) LICE_MemBitmap(main_window_width, main_window_height);
+    if (!ui->own_back_buffer || !ui->own_back_buffer->pixels()) {
+      std::fprintf(stderr, "tesmar UI: no memory for the window's picture\n");
+      destroy(ui);
+      return nullptr;
+    }
+    ui->state.back_buffer = ui->own_back_buffer;
   }
   load_embedded_skin(ui->state.images);
   ui->about_panel = load_embedded_png(IDP_ABOUT_PANEL);

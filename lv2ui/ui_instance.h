@@ -19,6 +19,8 @@ struct UiInstance {
   int percent[slider_count] = {};
   bool switch_on = false;
 
+  // The back buffer where it is not the X image itself (see image_as_picture).
+  LICE_MemBitmap* own_back_buffer = nullptr;
   // The about panel, drawn over the window until the next press.
   LICE_MemBitmap* about_panel = nullptr;
   bool about_shown = false;

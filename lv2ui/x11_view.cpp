@@ -161,11 +161,15 @@ bool create_window(X11View& view, Window parent, int picture_width, int picture_
   return view.image_surface && !trap.error_seen() && !view.connection_lost;
 }
 
+LICE_IBitmap* image_as_picture(X11View& view) {
+  return view.scale == 1 && !view.converted ? view.image_surface : nullptr;
+}
+
 bool present(X11View& view, LICE_IBitmap* picture) {
   if (view.shm_pending) {
     return false;
   }
-  scale_up(view.image_surface, picture, view.scale);
+  if (picture != view.image_surface) scale_up(view.image_surface, picture, view.scale);
   if (view.converted) convert_into(view.image, view.converted);
   if (view.use_shm) {
     XShmPutImage(view.display, view.window, view.gc, view.image, 0, 0, 0, 0, view.width, view.height, True);
