@@ -5,6 +5,7 @@
 // gtest first: X's headers define names such as None and Bool as macros.
 #include <gtest/gtest.h>
 
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
@@ -63,7 +64,11 @@ std::vector<uint32_t> expected_picture(const char* name) {
     for (uint32_t p : shown) std::fputc(p >> 16 & 0xff, f), std::fputc(p >> 8 & 0xff, f), std::fputc(p & 0xff, f);
     std::fclose(f);
   }
-  return ::testing::AssertionFailure() << differing << " pixels differ from " << name << "; shown in " << actual;
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(host->display(), ui.widget(), &attributes);
+  return ::testing::AssertionFailure() << differing << " pixels differ from " << name << "; shown in " << actual
+                                       << " (UI window " << ui.widget() << ", map state " << attributes.map_state
+                                       << ", last idle " << ui.last_idle << ")";
 }
 
 // The real pointer and keyboard, through the X server.
@@ -203,6 +208,59 @@ TEST_F(Lv2Ui, AboutShowsThePanelUntilTheNextPressAndCloseEndsIdle) {
   EXPECT_TRUE(ui.writes.empty());
 }
 
+namespace {
+Window parent_of(Window window) {
+  Window root, parent, *children = nullptr;
+  unsigned count;
+  if (!XQueryTree(host->display(), window, &root, &parent, &children, &count)) return 0;
+  if (children) XFree(children);
+  return parent;
+}
+bool viewable(Window window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(host->display(), window, &attributes) && attributes.map_state == IsViewable;
+}
+}  // namespace
+
+// Without a parent the UI makes a top-level window, which show() and hide()
+// map and unmap; Close hides it and ends idle(), and show() brings it back.
+TEST_F(Lv2Ui, WithoutAParentItsOwnWindowFollowsShowHideAndClose) {
+  UiOptions options{0, 0, 1.0f};
+  options.offer_parent = false;
+  HostedUi ui(*host, options);
+  ASSERT_TRUE(ui.instantiated());
+  ui.idle();
+  EXPECT_FALSE(viewable(ui.widget())) << "hidden until shown";
+  EXPECT_EQ(ui.show(), 0);
+  ASSERT_TRUE(pump_until({&ui}, [&] { return viewable(ui.widget()); }));
+  XImage* image = nullptr;
+  const std::vector<uint32_t> expected = expected_picture("default.png");
+  std::vector<uint32_t> shown;
+  ASSERT_TRUE(pump_until({&ui}, [&] {
+    if (!(image = XGetImage(host->display(), ui.widget(), 0, 0, width, height, AllPlanes, ZPixmap))) return false;
+    shown.clear();
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) shown.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+    XDestroyImage(image);
+    return shown == expected;
+  }));
+  EXPECT_EQ(ui.hide(), 0);
+  ASSERT_TRUE(pump_until({&ui}, [&] { return !viewable(ui.widget()); }));
+  EXPECT_EQ(ui.show(), 0);
+  ASSERT_TRUE(pump_until({&ui}, [&] { return viewable(ui.widget()); }));
+  // Escape works as the close button.
+  XSetInputFocus(host->display(), ui.widget(), RevertToParent, CurrentTime);
+  key(XK_Escape);
+  EXPECT_TRUE(pump_until({&ui}, [&] { return ui.last_idle != 0 && !viewable(ui.widget()); }));
+  EXPECT_EQ(ui.show(), 0);
+  EXPECT_TRUE(pump_until({&ui}, [&] { return ui.last_idle == 0 && viewable(ui.widget()); }));
+  // Hidden, and let go by the window manager, before the UI's connection
+  // ends: its window's id is the first of the next connection's, and a late
+  // release by the window manager would land on that one.
+  ui.hide();
+  EXPECT_TRUE(pump_until({&ui}, [&] { return parent_of(ui.widget()) == DefaultRootWindow(host->display()); }));
+}
+
 TEST_F(Lv2Ui, TwoUisSideBySideKeepTheirOwnValues) {
   HostedUi left(*host, {0, 0, 1.0f}), right(*host, {250, 0, 1.0f});
   ASSERT_TRUE(shows(left, "default.png", 1, {&right}));
@@ -214,7 +272,7 @@ TEST_F(Lv2Ui, TwoUisSideBySideKeepTheirOwnValues) {
   right.port_event(bass_gain_port, 100);
   EXPECT_TRUE(shows(left, "bass_gain_dragged.png", 1, {&right}));
   EXPECT_TRUE(shows(right, "bass_gain_full.png", 1, {&left}));
-  EXPECT_EQ(values_written(left, bass_gain_port).back(), 60);
+  EXPECT_EQ(values_written(left, bass_gain_port), std::vector<float>({29, 33, 38, 42, 47, 51, 56, 60}));
   EXPECT_TRUE(right.writes.empty());
 }
 

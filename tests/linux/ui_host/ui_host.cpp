@@ -93,7 +93,8 @@ HostedUi::HostedUi(UiHost& host, const UiOptions& options)
   const LV2_Feature parent_feature = {LV2_UI__parent, reinterpret_cast<void*>(static_cast<uintptr_t>(given_parent))};
   const LV2_Feature resize_feature = {LV2_UI__resize, &resize_};
   const LV2_Feature options_feature = {LV2_OPTIONS__options, option_list_};
-  std::vector<const LV2_Feature*> features = {&parent_feature, &resize_feature};
+  std::vector<const LV2_Feature*> features = {&resize_feature};
+  if (options.offer_parent) features.push_back(&parent_feature);
   if (options.offer_map) features.push_back(&map_feature);
   if (options.scale > 0) features.push_back(&options_feature);
   features.push_back(nullptr);
@@ -103,8 +104,10 @@ HostedUi::HostedUi(UiHost& host, const UiOptions& options)
   handle_ = descriptor->instantiate(descriptor, plugin_uri, host.bundle_path().c_str(), write, this, &widget,
                                     features.data());
   widget_ = static_cast<Window>(reinterpret_cast<uintptr_t>(widget));
-  if (handle_ && descriptor->extension_data)
+  if (handle_ && descriptor->extension_data) {
     idle_ = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
+    show_ = static_cast<const LV2UI_Show_Interface*>(descriptor->extension_data(LV2_UI__showInterface));
+  }
 }
 
 HostedUi::~HostedUi() {
@@ -121,6 +124,9 @@ bool HostedUi::has_focus() {
   XGetInputFocus(host_.display(), &focus, &revert);
   return handle_ && focus == widget_;
 }
+
+int HostedUi::show() { return show_ ? show_->show(handle_) : -1; }
+int HostedUi::hide() { return show_ ? show_->hide(handle_) : -1; }
 
 void HostedUi::port_event(uint32_t port, float value) {
   descriptor_->port_event(handle_, port, sizeof value, 0, &value);

@@ -51,6 +51,7 @@ struct UiOptions {
   bool offer_map = true;
   Window parent = 0;  // a parent of the test's choosing instead of the host's own
   const LV2UI_Descriptor* descriptor = nullptr;  // another than the bundle's, e.g. linked in
+  bool offer_parent = true;  // without, the UI makes a window of its own
 };
 
 // One UI in a parent window of the host's.
@@ -64,6 +65,9 @@ class HostedUi {
   bool instantiated() const { return handle_ != nullptr; }
   int idle();
   void port_event(uint32_t port, float value);
+  // ui:showInterface; 0 when the UI offers none.
+  int show();
+  int hide();
   // The parent's pixels as 0xRRGGBB, rows top first.
   std::vector<uint32_t> screenshot(int width, int height);
   // Screen coordinates of a point of the UI's window.
@@ -88,6 +92,7 @@ class HostedUi {
   const LV2UI_Descriptor* descriptor_;
   LV2UI_Handle handle_ = nullptr;
   const LV2UI_Idle_Interface* idle_ = nullptr;
+  const LV2UI_Show_Interface* show_ = nullptr;
   float scale_value_ = 0;
   LV2_Options_Option option_list_[2] = {};
   LV2UI_Resize resize_{};
