@@ -4,7 +4,7 @@
 # its pictures against the skin composed here as the Windows window's pixel
 # test composes it, its port writes under the real pointer, keys and wheel,
 # port events, closing, two UIs side by side, failing hosts and a hundred
-# openings. Usage: lv2_ui.sh BUILD_DIR   (the native tree)
+# openings (also under valgrind). Usage: lv2_ui.sh BUILD_DIR   (the native tree)
 source "$(dirname "$0")/common.sh" "$1"
 root=$(cd "$here/../.." && pwd)
 native_bin=$build/bin
@@ -36,5 +36,13 @@ if TESMAR_UI_PICTURES=$pictures host "$native_bin/lv2_ui_host_tests"; then
   pass "the UI in the project's host: $(grep -c '^\[       OK' "$work/host.out") cases"
 else
   grep -E '^\[  FAILED|Failure|Expected|Which is|differ' "$work/host.out" | head -40
+fi
+# The hundred openings under valgrind: not a block of memory left behind.
+# (Sanitizer builds have their own leak checker.)
+sanitize=$(sed -n 's/^TESMAR_SANITIZE:[A-Z]*=//p' "$build/CMakeCache.txt")
+if command -v valgrind >/dev/null && [[ "$sanitize" =~ ^(|OFF)$ ]]; then
+  TESMAR_UI_PICTURES=$pictures host valgrind --leak-check=full --errors-for-leak-kinds=definite,indirect \
+    --error-exitcode=9 "$native_bin/lv2_ui_host_tests" --gtest_filter='*AHundredTimes*' &&
+    pass "a hundred openings under valgrind leave no leak"
 fi
 finish
