@@ -11,7 +11,7 @@
 #include <new>
 
 #include "lv2ui/embedded_skin.h"
-#include "lv2ui/ui_identity.h"
+#include "plugins/lv2_ui_identity.h"
 #include "lv2ui/ui_instance.h"
 #include "lv2ui/ui_ports.h"
 #include "lv2ui/ui_scale.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "lv2ui/ui_identity.h"
+#include "plugins/lv2_ui_identity.h"
 #include "plugins/factory_presets.h"
 #include "plugins/stereo_plugin.h"
 

@@ -1,4 +1,4 @@
-// How hosts find the plug-in's window: its URI and library in the bundle.
+// How hosts find the plug-in's window (lv2ui/) in the bundle: its URI and library.
 #pragma once
 
 constexpr const char* lv2_ui_uri = "urn:tesmar:dsp#ui";
