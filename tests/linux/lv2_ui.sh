@@ -3,7 +3,8 @@
 # host (ui_host/, lilv + Xlib + XTest) loads the UI from the bundle and checks
 # its pictures against the skin composed here as the Windows window's pixel
 # test composes it, its port writes under the real pointer, keys and wheel,
-# port events, closing, two UIs side by side, failing hosts and a hundred
+# port events, closing, its own window, two UIs side by side, the desktop's dpi,
+# failing hosts, the host's X error handlers, a lost connection and a hundred
 # openings (also under valgrind). Usage: lv2_ui.sh BUILD_DIR   (the native tree)
 source "$(dirname "$0")/common.sh" "$1"
 root=$(cd "$here/../.." && pwd)

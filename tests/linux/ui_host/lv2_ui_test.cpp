@@ -5,6 +5,7 @@
 // gtest first: X's headers define names such as None and Bool as macros.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -344,6 +345,49 @@ TEST_F(Lv2Ui, IdleWithNothingChangedSendsNoRequest) {
   ui.port_event(bass_gain_port, 26);
   ui.idle();
   EXPECT_GT(XNextRequest(inside.view.display), next_request);
+}
+
+namespace {
+int host_errors = 0;
+int host_error_handler(Display*, XErrorEvent*) { return ++host_errors, 0; }
+int host_io_error_handler(Display*) { return 0; }
+}  // namespace
+
+// The UI's X error handlers stand in only while its calls run: the host's are
+// back after each, and a host that destroys its window before the UI's
+// cleanup (the UI's window goes with it) sees no error of the UI's.
+TEST_F(Lv2Ui, TheHostsErrorHandlersStayTheHostsAndAGoneParentIsNoError) {
+  const XErrorHandler before = XSetErrorHandler(host_error_handler);
+  const XIOErrorHandler io_before = XSetIOErrorHandler(host_io_error_handler);
+  host_errors = 0;
+  {
+    HostedUi ui(*host, {0, 0, 1.0f});
+    EXPECT_TRUE(shows(ui, "default.png"));
+    ui.destroy_parent();
+    for (int i = 0; i < 10; ++i) ui.idle();
+    ui.port_event(bass_gain_port, 80);
+    ui.idle();
+  }
+  EXPECT_EQ(XSetErrorHandler(before), host_error_handler);
+  EXPECT_EQ(XSetIOErrorHandler(io_before), host_io_error_handler);
+  EXPECT_EQ(host_errors, 0);
+}
+
+// Without a scale factor from the host, the desktop's Xft.dpi gives it.
+TEST_F(Lv2Ui, TheDesktopsDpiScalesTheWindowWhenTheHostGivesNoFactor) {
+  Display* d = host->display();
+  const Atom resources = XInternAtom(d, "RESOURCE_MANAGER", False);
+  const char setting[] = "Xft.dpi:\t192\n";
+  XChangeProperty(d, DefaultRootWindow(d), resources, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(setting), sizeof setting - 1);
+  XSync(d, False);
+  {
+    HostedUi ui(*host, {0, 0, 0});
+    EXPECT_EQ(ui.resized_width, 2 * width);
+    EXPECT_EQ(ui.resized_height, 2 * height);
+  }
+  XDeleteProperty(d, DefaultRootWindow(d), resources);
+  XSync(d, False);
 }
 
 namespace {

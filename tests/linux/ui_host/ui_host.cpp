@@ -112,7 +112,12 @@ HostedUi::HostedUi(UiHost& host, const UiOptions& options)
 
 HostedUi::~HostedUi() {
   if (handle_) descriptor_->cleanup(handle_);
-  XDestroyWindow(host_.display(), parent_);
+  destroy_parent();
+}
+
+void HostedUi::destroy_parent() {
+  if (parent_) XDestroyWindow(host_.display(), parent_);
+  parent_ = 0;
   XSync(host_.display(), False);
 }
 

@@ -65,6 +65,8 @@ class HostedUi {
   bool instantiated() const { return handle_ != nullptr; }
   int idle();
   void port_event(uint32_t port, float value);
+  // As a host that tears its window down before the UI's cleanup.
+  void destroy_parent();
   // ui:showInterface; 0 when the UI offers none.
   int show();
   int hide();
