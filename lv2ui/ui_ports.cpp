@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "plugins/stereo_plugin.h"
+#include "ui/slider.h"
 #include "ui/window_model.h"
 
 void write_slider(UiInstance& ui, int parameter, int percent) {
@@ -33,6 +34,9 @@ void receive_port_value(UiInstance& ui, uint32_t port, uint32_t format, const vo
   }
   if (port >= stereo_plugin::first_slider && port < stereo_plugin::first_slider + unsigned(slider_count)) {
     const int parameter = static_cast<int>(port - stereo_plugin::first_slider) + 1;
+    // The hand on the knob wins: a value the host sends meanwhile (its echo of
+    // an earlier step, say) would make the knob jump back under the pointer.
+    if (ui.state.capture_slider && ui.state.capture_slider->parameter == parameter) return;
     ui.percent[parameter - 1] = stereo_plugin::percent_of(value);
     show_slider_percent(ui.state, parameter, ui.percent[parameter - 1]);
   } else if (port == stereo_plugin::ebs_switch) {

@@ -13,5 +13,6 @@ void write_switch(UiInstance& ui, bool on);
 
 // A value the host reports (automation, a preset, another UI): the knob or the
 // switch follows without writing back. Out-of-range values are held to the
-// range; not-a-number, other formats and other ports are ignored.
+// range; not-a-number, other formats and other ports are ignored, and so is a
+// value for the slider the pointer holds.
 void receive_port_value(UiInstance& ui, uint32_t port, uint32_t format, const void* buffer);

@@ -126,7 +126,11 @@ TEST_F(Lv2Ui, ADragOfBassGainWritesRisingValuesEndingAtTheKnobsPlace) {
   // The knob stands at 28 (25 %): press on it and move it 40 pixels right in steps of 5.
   pointer_to(ui, 97, 73);
   button(1, true);
-  for (int x = 102; x <= 137; x += 5) pointer_to(ui, x, 73);
+  pointer_to(ui, 102, 73);
+  ASSERT_TRUE(pump_until({&ui}, [&] { return !ui.writes.empty(); }));
+  // The host's word on the slider in the hand (an echo of an earlier step) moves nothing.
+  ui.port_event(bass_gain_port, 25);
+  for (int x = 107; x <= 137; x += 5) pointer_to(ui, x, 73);
   button(1, false);
   ASSERT_TRUE(pump_until({&ui}, [&] { return !ui.writes.empty() && ui.writes.back().value == 60; }));
   const std::vector<float> expected = {29, 33, 38, 42, 47, 51, 56, 60};
