@@ -2,7 +2,7 @@
 // against memcpy of the same bytes. Sizes: the background (202 x 259), the
 // about panel (147 x 171), the EBS toggle (23 x 11) and the slider knob (15 x 10);
 // and a whole paint of the main window: its background, seven knobs, the
-// toggle and three buttons. The opaque images are the skin's own files,
+// toggle and three buttons, enlarged for denser displays. The opaque images are the skin's own files,
 // decoded as the window decodes them.
 #include <benchmark/benchmark.h>
 
@@ -16,6 +16,7 @@
 #include "surfaces/blit.h"
 #include "surfaces/lice_mem_bitmap.h"
 #include "surfaces/png_decode.h"
+#include "surfaces/scale_up.h"
 
 namespace {
 
@@ -90,7 +91,10 @@ BENCHMARK(BM_BlitByAlpha)
     ->Args({202, 259, 255, 0})
     ->Args({202, 259, 128, 0});
 
+// Arg: the display scale; above 1 the composed window is enlarged after, as
+// the window shows it on a denser display.
 void BM_WindowPaint(benchmark::State& state) {
+  const int scale = static_cast<int>(state.range(0));
   struct Image {
     int width, height, count;
   };
@@ -105,7 +109,7 @@ void BM_WindowPaint(benchmark::State& state) {
       return;
     }
   }
-  LICE_MemBitmap back_buffer(202, 259);
+  LICE_MemBitmap back_buffer(202, 259), shown(202 * scale, 259 * scale);
   int pixels = 0;
   for (auto _ : state) {
     pixels = 0;
@@ -119,12 +123,14 @@ void BM_WindowPaint(benchmark::State& state) {
         pixels += images[i].width * images[i].height;
       }
     }
+    if (scale > 1) scale_up(&shown, &back_buffer, scale);
     benchmark::DoNotOptimize(back_buffer.pixels());
+    benchmark::DoNotOptimize(shown.pixels());
     benchmark::ClobberMemory();
   }
   report(state, pixels, 1);
 }
-BENCHMARK(BM_WindowPaint);
+BENCHMARK(BM_WindowPaint)->ArgName("scale")->Arg(1)->Arg(2)->Arg(3);
 
 void BM_Memcpy(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));

@@ -1,7 +1,8 @@
 // Loads the plug-in the way the player does and times, over many runs, the
 // span from LoadLibrary to the return of init (images decoded, windows
 // created; LoadLibrary's own share apart) and one full paint of the main
-// window. Prints medians.
+// window, at 96 pixels an inch and at twice that (each skin pixel a 2 x 2
+// square). Prints medians.
 //   init_timer DLL [RUNS]
 #include <windows.h>
 
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 2 ? std::atoi(argv[2]) : 30;
   HWND parent = CreateWindowExW(0, L"STATIC", L"player", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
-  std::vector<double> load_times, init_times, paint_times, quit_times;
+  std::vector<double> load_times, init_times, paint_times, paint_times_at_2, quit_times;
   for (int run = 0; run < runs; ++run) {
     const double start = now_ms();
     HMODULE library = LoadLibraryA(argv[1]);
@@ -88,6 +89,14 @@ int main(int argc, char** argv) {
       const double paint_start = now_ms();
       RedrawWindow(main_window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
       paint_times.push_back(now_ms() - paint_start);
+      // As if moved to a display of 192 pixels an inch, and back.
+      RECT place = {0, 0, 1, 1};
+      SendMessageW(main_window, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&place));
+      pump();
+      const double scaled_start = now_ms();
+      RedrawWindow(main_window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      paint_times_at_2.push_back(now_ms() - scaled_start);
+      SendMessageW(main_window, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&place));
     }
     const double quit_start = now_ms();
     module->quit(module);
@@ -96,7 +105,8 @@ int main(int argc, char** argv) {
     FreeLibrary(library);
   }
   std::printf("runs %d\nload_library_ms_median %.3f\ninit_ms_median %.3f\npaint_ms_median %.3f\npaints_timed %zu\n"
-              "quit_ms_median %.3f\n",
-              runs, median(load_times), median(init_times), median(paint_times), paint_times.size(), median(quit_times));
+              "paint_at_scale_2_ms_median %.3f\nquit_ms_median %.3f\n",
+              runs, median(load_times), median(init_times), median(paint_times), paint_times.size(),
+              median(paint_times_at_2), median(quit_times));
   return 0;
 }

@@ -14,10 +14,13 @@ void scale_up(LICE_IBitmap* dest, LICE_IBitmap* src, int scale) {
   const int width = static_cast<int>(std::min<long long>(dest->width(), 1LL * src->width() * scale));
   const int height = static_cast<int>(std::min<long long>(dest->height(), 1LL * src->height() * scale));
   // One pass over the destination: each row widened once, its copies copied.
+  const int whole = width / scale;  // source pixels whose square fits across
   for (int y = 0; y < height; y += scale) {
     const uint32_t* from = row_of(src, y / scale);
     uint32_t* to = row_of(dest, y);
-    for (int x = 0; x < width; ++x) to[x] = from[x / scale];
+    uint32_t* at = to;
+    for (int x = 0; x < whole; ++x, at += scale) std::fill_n(at, scale, from[x]);
+    std::fill(at, to + width, from[whole < src->width() ? whole : 0]);
     for (int copy = 1; copy < scale && y + copy < height; ++copy)
       std::copy(to, to + width, row_of(dest, y + copy));
   }

@@ -205,6 +205,9 @@ INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
       return TRUE;
     case WM_GETOBJECT:
       return answer_accessibility_request_in_dialog(window, wparam, lparam);
+    case WM_DPICHANGED:
+      dpi_changed(window, wparam, reinterpret_cast<const RECT*>(lparam));
+      return TRUE;
     default:
       return FALSE;
   }

@@ -41,7 +41,7 @@ void load_skin_images(SkinImages& images) {
 
 void release_skin_images(SkinImages& images) {
   for (LICE_MemBitmap* SkinImages::*image : release_order) {
-    delete images.*image;
+    delete (images.*image);
     images.*image = nullptr;
   }
 }

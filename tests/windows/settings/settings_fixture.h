@@ -11,7 +11,9 @@
 #include "tests/windows/file_text.h"
 #include "ui/accessible_window.h"
 #include "ui/ebs_button.h"
+#include "ui/control_list.h"
 #include "ui/main_window.h"
+#include "ui/slider.h"
 #include "ui/window_model.h"
 #include "settings/slider_settings.h"
 

@@ -249,37 +249,46 @@ TEST_F(AccessibleWindowTest, BadChildIdsAreRefusedAndTheObjectAnswersNothingOnce
   EXPECT_EQ(acc->accHitTest(window_x + 100, window_y + 45, &v), CO_E_OBJNOTCONNECTED);
 }
 
+// At 96 pixels an inch and at twice that, where each skin pixel is a 2 x 2 square.
 TEST_F(AccessibleWindowTest, EachControlsPlaceIsWhereThePointerFindsIt) {
-  LONG count = 0;
-  ASSERT_EQ(acc->get_accChildCount(&count), S_OK);
-  ASSERT_EQ(count, 11);
-  for (LONG id = 1; id <= count; ++id) {
-    LONG left = 0, top = 0, width = 0, height = 0;
-    ASSERT_EQ(acc->accLocation(&left, &top, &width, &height, child(id)), S_OK);
-    ASSERT_GT(width, 0);
-    // Every pixel of the place and a margin of two round it: inside, the hit
-    // test (the pointer's) names this control, outside it names another or none.
-    int mismatches = 0;
-    for (LONG y = top - 2; y < top + height + 2; ++y) {
-      for (LONG x = left - 2; x < left + width + 2; ++x) {
-        VARIANT hit = {};
-        ASSERT_EQ(acc->accHitTest(x, y, &hit), S_OK);
-        const bool inside = x >= left && x < left + width && y >= top && y < top + height;
-        const bool found = hit.vt == VT_I4 && hit.lVal == id;
-        if (inside != found && ++mismatches <= 3) {
-          ADD_FAILURE() << "child " << id << " at window pixel " << x - window_x << "," << y - window_y
-                        << (inside ? " inside its place, not hit" : " hit, outside its place");
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    RECT suggested = {window_x, window_y, window_x + 1, window_y + 1};
+    SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(96 * scale, 96 * scale),
+                 reinterpret_cast<LPARAM>(&suggested));
+    LONG count = 0;
+    ASSERT_EQ(acc->get_accChildCount(&count), S_OK);
+    ASSERT_EQ(count, 11);
+    for (LONG id = 1; id <= count; ++id) {
+      LONG left = 0, top = 0, width = 0, height = 0;
+      ASSERT_EQ(acc->accLocation(&left, &top, &width, &height, child(id)), S_OK);
+      ASSERT_GT(width, 0);
+      // Every pixel of the place and a margin of two round it: inside, the hit
+      // test (the pointer's) names this control, outside it names another or none.
+      int mismatches = 0;
+      for (LONG y = top - 2; y < top + height + 2; ++y) {
+        for (LONG x = left - 2; x < left + width + 2; ++x) {
+          VARIANT hit = {};
+          ASSERT_EQ(acc->accHitTest(x, y, &hit), S_OK);
+          const bool inside = x >= left && x < left + width && y >= top && y < top + height;
+          const bool found = hit.vt == VT_I4 && hit.lVal == id;
+          if (inside != found && ++mismatches <= 3) {
+            ADD_FAILURE() << "child " << id << " at window pixel " << x - window_x << "," << y - window_y
+                          << (inside ? " inside its place, not hit" : " hit, outside its place");
+          }
         }
       }
     }
+    // Bass Freq: the track at (62, 40), 127 x 10, which the pointer meets from (63, 41).
+    LONG left, top, width, height;
+    acc->accLocation(&left, &top, &width, &height, child(bass_freq_child));
+    EXPECT_EQ(left - window_x, 63 * scale);
+    EXPECT_EQ(top - window_y, 41 * scale);
+    EXPECT_EQ(width, 127 * scale);
+    EXPECT_EQ(height, 10 * scale);
   }
-  // Bass Freq: the track at (62, 40), 127 x 10, which the pointer meets from (63, 41).
-  LONG left, top, width, height;
-  acc->accLocation(&left, &top, &width, &height, child(bass_freq_child));
-  EXPECT_EQ(left - window_x, 63);
-  EXPECT_EQ(top - window_y, 41);
-  EXPECT_EQ(width, 127);
-  EXPECT_EQ(height, 10);
+  RECT back = {window_x, window_y, window_x + 1, window_y + 1};
+  SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&back));
 }
 
 TEST_F(AccessibleWindowTest, DefaultActionsAreDoneAfterTheCallReturns) {
