@@ -139,6 +139,26 @@ TEST_F(Lv2Ui, ADragOfBassGainWritesRisingValuesEndingAtTheKnobsPlace) {
   EXPECT_TRUE(shows(ui, "bass_gain_dragged.png"));
 }
 
+// At scale 2 a window pixel is half a skin pixel: presses on Bass Gain's track
+// land where the skin has them (its track starts at 62: a press 15 pixels in
+// centres the knob at 8, 7 %; 113 in puts it at the end; 14 in at 0; 48 in at 41, 36 %).
+TEST_F(Lv2Ui, AtScaleTwoThePointerIsReadInSkinPixels) {
+  HostedUi ui(*host, {0, 0, 2.0f});
+  ASSERT_TRUE(shows(ui, "default_x2.png", 2));
+  const struct {
+    int window_x;
+    float percent;
+  } presses[] = {{2 * 77, 7}, {2 * 175, 100}, {2 * 76 + 1, 0}, {2 * 110 + 1, 36}};
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.window_x);
+    const size_t before = ui.writes.size();
+    click(ui, press.window_x, 2 * 73);
+    ASSERT_TRUE(pump_until({&ui}, [&] { return ui.writes.size() == before + 1; }));
+    EXPECT_EQ(ui.writes.back().port, bass_gain_port);
+    EXPECT_EQ(ui.writes.back().value, press.percent);
+  }
+}
+
 TEST_F(Lv2Ui, KeysMoveTheFocusedSliderAndTheWheelTheOneUnderThePointer) {
   HostedUi ui(*host, {0, 0, 1.0f});
   ASSERT_TRUE(shows(ui, "default.png"));
