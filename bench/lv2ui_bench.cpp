@@ -52,16 +52,17 @@ struct BenchUi {
     XMapWindow(display, parent);
     XSync(display, False);
     LV2_URID_Map map = {nullptr, map_uri};
-    LV2_Options_Option options[2] = {
-        {LV2_OPTIONS_INSTANCE, 0, map_uri(nullptr, LV2_UI__scaleFactor), sizeof(float),
-         map_uri(nullptr, LV2_ATOM__Float), &scale},
-        {}};
+    LV2_Options_Option options[2] = {{LV2_OPTIONS_INSTANCE, 0, map_uri(nullptr, LV2_UI__scaleFactor),
+                                      sizeof(float), map_uri(nullptr, LV2_ATOM__Float), &scale},
+                                     {}};
     const LV2_Feature map_feature = {LV2_URID__map, &map};
-    const LV2_Feature parent_feature = {LV2_UI__parent, reinterpret_cast<void*>(static_cast<uintptr_t>(parent))};
+    const LV2_Feature parent_feature = {LV2_UI__parent,
+                                        reinterpret_cast<void*>(static_cast<uintptr_t>(parent))};
     const LV2_Feature options_feature = {LV2_OPTIONS__options, options};
     const LV2_Feature* features[] = {&map_feature, &parent_feature, &options_feature, nullptr};
     LV2UI_Widget widget;
-    handle = descriptor->instantiate(descriptor, "urn:tesmar:dsp", "", ignore_write, nullptr, &widget, features);
+    handle =
+        descriptor->instantiate(descriptor, "urn:tesmar:dsp", "", ignore_write, nullptr, &widget, features);
     if (!handle) return;
     idle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
     inside = static_cast<UiInstance*>(handle);
@@ -79,7 +80,8 @@ struct BenchUi {
 
 void IdleNothingChanged(benchmark::State& state) {
   BenchUi ui(1);
-  if (!ui.inside) return state.SkipWithError(ui.display ? "the UI did not start" : "no display: is DISPLAY set?");
+  if (!ui.inside)
+    return state.SkipWithError(ui.display ? "the UI did not start" : "no display: is DISPLAY set?");
   const unsigned long before = XNextRequest(ui.inside->view.display);
   for (auto _ : state) benchmark::DoNotOptimize(ui.idle->idle(ui.handle));
   state.counters["requests"] = double(XNextRequest(ui.inside->view.display) - before);
@@ -88,7 +90,8 @@ BENCHMARK(IdleNothingChanged);
 
 void FullRedraw(benchmark::State& state) {
   BenchUi ui(static_cast<float>(state.range(0)));
-  if (!ui.inside) return state.SkipWithError(ui.display ? "the UI did not start" : "no display: is DISPLAY set?");
+  if (!ui.inside)
+    return state.SkipWithError(ui.display ? "the UI did not start" : "no display: is DISPLAY set?");
   for (auto _ : state) {
     ui.inside->dirty = true;
     ui.idle->idle(ui.handle);
@@ -101,14 +104,17 @@ BENCHMARK(FullRedraw)->Arg(1)->Arg(2)->Arg(3);
 
 void ScaleUpOnly(benchmark::State& state) {
   BenchUi ui(static_cast<float>(state.range(0)));
-  if (!ui.inside) return state.SkipWithError(ui.display ? "the UI did not start" : "no display: is DISPLAY set?");
-  for (auto _ : state) scale_up(ui.inside->view.image_surface, ui.inside->state.back_buffer, ui.inside->view.scale);
+  if (!ui.inside)
+    return state.SkipWithError(ui.display ? "the UI did not start" : "no display: is DISPLAY set?");
+  for (auto _ : state)
+    scale_up(ui.inside->view.image_surface, ui.inside->state.back_buffer, ui.inside->view.scale);
 }
 BENCHMARK(ScaleUpOnly)->Arg(2)->Arg(3);  // at 1 the picture is composed in the image itself
 
 void ComposeOnly(benchmark::State& state) {
   BenchUi ui(1);
-  if (!ui.inside) return state.SkipWithError(ui.display ? "the UI did not start" : "no display: is DISPLAY set?");
+  if (!ui.inside)
+    return state.SkipWithError(ui.display ? "the UI did not start" : "no display: is DISPLAY set?");
   for (auto _ : state) compose_picture(*ui.inside);
 }
 BENCHMARK(ComposeOnly);

@@ -37,8 +37,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tesmar-embed-skin OUT.cpp RESOURCE_DIR\n");
     return 2;
   }
-  std::string out = "// Written by tesmar-embed-skin from resources/skin_image_table.h; do not edit.\n"
-                    "#include \"lv2ui/embedded_skin.h\"\n\nnamespace {\n";
+  std::string out =
+      "// Written by tesmar-embed-skin from resources/skin_image_table.h; do not edit.\n"
+      "#include \"lv2ui/embedded_skin.h\"\n\nnamespace {\n";
   std::string table = "const EmbeddedImage embedded_skin_images[] = {\n";
   for (const ImageFile& image : image_files) {
     std::string bytes;

@@ -10,11 +10,16 @@ struct Slot {
 };
 // The main window's images; the about panel is the about overlay's own.
 const Slot slots[] = {
-    {IDP_BACKGROUND, &SkinImages::background},   {IDP_KNOB, &SkinImages::knob},
-    {IDP_CLOSE, &SkinImages::close},             {IDP_CLOSE_PRESSED, &SkinImages::close_pressed},
-    {IDP_ABOUT, &SkinImages::about},             {IDP_ABOUT_PRESSED, &SkinImages::about_pressed},
-    {IDP_EBS_ON, &SkinImages::ebs_on},           {IDP_EBS_PRESSED, &SkinImages::ebs_pressed},
-    {IDP_EBS_OFF, &SkinImages::ebs_off},         {IDP_DONATE, &SkinImages::donate},
+    {IDP_BACKGROUND, &SkinImages::background},
+    {IDP_KNOB, &SkinImages::knob},
+    {IDP_CLOSE, &SkinImages::close},
+    {IDP_CLOSE_PRESSED, &SkinImages::close_pressed},
+    {IDP_ABOUT, &SkinImages::about},
+    {IDP_ABOUT_PRESSED, &SkinImages::about_pressed},
+    {IDP_EBS_ON, &SkinImages::ebs_on},
+    {IDP_EBS_PRESSED, &SkinImages::ebs_pressed},
+    {IDP_EBS_OFF, &SkinImages::ebs_off},
+    {IDP_DONATE, &SkinImages::donate},
     {IDP_DONATE_PRESSED, &SkinImages::donate_pressed},
 };
 static_assert(sizeof(SkinImages) == sizeof slots / sizeof slots[0] * sizeof(LICE_MemBitmap*),

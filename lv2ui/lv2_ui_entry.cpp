@@ -47,8 +47,9 @@ void start_from_defaults(UiInstance& ui) {
   load_slider_percents(ui.state, ui.percent);
 }
 
-LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write_function,
-                         LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features) {
+LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*,
+                         LV2UI_Write_Function write_function, LV2UI_Controller controller,
+                         LV2UI_Widget* widget, const LV2_Feature* const* features) {
   if (!feature(features, LV2_URID__map)) {
     std::fprintf(stderr, "tesmar UI: the host offers no urid:map; the UI cannot start\n");
     return nullptr;
@@ -104,7 +105,8 @@ void cleanup(LV2UI_Handle handle) {
   destroy(static_cast<UiInstance*>(handle));
 }
 
-void port_event(LV2UI_Handle handle, uint32_t port, uint32_t buffer_size, uint32_t format, const void* buffer) {
+void port_event(LV2UI_Handle handle, uint32_t port, uint32_t buffer_size, uint32_t format,
+                const void* buffer) {
   if (format == 0 && buffer_size == sizeof(float))
     receive_port_value(*static_cast<UiInstance*>(handle), port, format, buffer);
 }

@@ -25,8 +25,8 @@ struct UiInstance {
   LICE_MemBitmap* about_panel = nullptr;
   bool about_shown = false;
 
-  bool dirty = true;     // the picture differs from what the window shows
-  bool closed = false;   // the close button was used: idle() reports it
+  bool dirty = true;    // the picture differs from what the window shows
+  bool closed = false;  // the close button was used: idle() reports it
   bool mapped = false;
   // The pointer of the event being handled: client x in skin pixels, and on the screen.
   int pointer_x = 0;

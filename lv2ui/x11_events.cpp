@@ -17,22 +17,45 @@ void note_pointer(UiInstance& ui, int x, int x_root, int y_root) {
   ui.pointer_root_y = y_root;
 }
 
+// The keys the window answers, with their keypad twins.
+struct KeyOf {
+  KeySym symbol;
+  WindowKey key;
+};
+const KeyOf window_keys[] = {
+    {XK_Escape, WindowKey::escape},
+    {XK_Tab, WindowKey::tab},
+    {XK_ISO_Left_Tab, WindowKey::tab},
+    {XK_Left, WindowKey::left},
+    {XK_KP_Left, WindowKey::left},
+    {XK_Right, WindowKey::right},
+    {XK_KP_Right, WindowKey::right},
+    {XK_Up, WindowKey::up},
+    {XK_KP_Up, WindowKey::up},
+    {XK_Down, WindowKey::down},
+    {XK_KP_Down, WindowKey::down},
+    {XK_Page_Up, WindowKey::page_up},
+    {XK_KP_Page_Up, WindowKey::page_up},
+    {XK_Page_Down, WindowKey::page_down},
+    {XK_KP_Page_Down, WindowKey::page_down},
+    {XK_Home, WindowKey::home},
+    {XK_KP_Home, WindowKey::home},
+    {XK_End, WindowKey::end},
+    {XK_KP_End, WindowKey::end},
+    {XK_space, WindowKey::space},
+    {XK_KP_Space, WindowKey::space},
+    {XK_Return, WindowKey::enter},
+    {XK_KP_Enter, WindowKey::enter},
+};
+
 bool window_key(KeySym symbol, WindowKey& key) {
-  switch (symbol) {
-    case XK_Escape: key = WindowKey::escape; return true;
-    case XK_Tab: case XK_ISO_Left_Tab: key = WindowKey::tab; return true;
-    case XK_Left: case XK_KP_Left: key = WindowKey::left; return true;
-    case XK_Right: case XK_KP_Right: key = WindowKey::right; return true;
-    case XK_Up: case XK_KP_Up: key = WindowKey::up; return true;
-    case XK_Down: case XK_KP_Down: key = WindowKey::down; return true;
-    case XK_Page_Up: case XK_KP_Page_Up: key = WindowKey::page_up; return true;
-    case XK_Page_Down: case XK_KP_Page_Down: key = WindowKey::page_down; return true;
-    case XK_Home: case XK_KP_Home: key = WindowKey::home; return true;
-    case XK_End: case XK_KP_End: key = WindowKey::end; return true;
-    case XK_space: case XK_KP_Space: key = WindowKey::space; return true;
-    case XK_Return: case XK_KP_Enter: key = WindowKey::enter; return true;
-    default: return false;
+  for (const KeyOf& k : window_keys) {
+    if (k.symbol == symbol) {
+      key = k.key;
+      return true;
+    }
   }
+  return false;
 }
 
 void button_press(UiInstance& ui, XButtonEvent& e) {
@@ -73,7 +96,8 @@ void key_press(UiInstance& ui, XKeyEvent& e) {
   const bool repeated = ui.keys_down[e.keycode & 0xff];
   ui.keys_down[e.keycode & 0xff] = true;
   WindowKey key;
-  if (window_key(XLookupKeysym(&e, 0), key)) handle_key_down(ui.state, key, repeated, (e.state & ShiftMask) != 0);
+  if (window_key(XLookupKeysym(&e, 0), key))
+    handle_key_down(ui.state, key, repeated, (e.state & ShiftMask) != 0);
 }
 }  // namespace
 

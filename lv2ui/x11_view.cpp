@@ -37,7 +37,8 @@ bool attach_shared_image(X11View& view, Visual* visual, int depth) {
   if (!XShmQueryExtension(view.display)) {
     return false;
   }
-  view.image = XShmCreateImage(view.display, visual, depth, ZPixmap, nullptr, &view.shm, view.width, view.height);
+  view.image =
+      XShmCreateImage(view.display, visual, depth, ZPixmap, nullptr, &view.shm, view.width, view.height);
   if (!view.image) {
     return false;
   }
@@ -135,10 +136,10 @@ bool create_window(X11View& view, Window parent, int picture_width, int picture_
   attributes.colormap = DefaultColormap(d, screen);
   attributes.border_pixel = 0;
   attributes.background_pixmap = None;  // the picture covers every pixel: no flash of a background
-  attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                          KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
-  view.window = XCreateWindow(d, view.top_level ? RootWindow(d, screen) : parent, 0, 0, view.width, view.height,
-                              0, depth, InputOutput, visual,
+  attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                          KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+  view.window = XCreateWindow(d, view.top_level ? RootWindow(d, screen) : parent, 0, 0, view.width,
+                              view.height, 0, depth, InputOutput, visual,
                               CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attributes);
   // A parent that is no window (or a refusal) shows as an error by the next round trip.
   XSync(d, False);

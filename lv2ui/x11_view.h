@@ -41,8 +41,8 @@ bool create_window(X11View& view, Window parent, int picture_width, int picture_
 // Where the picture may be composed in place: the image itself at scale 1
 // when it is laid out as our surfaces; null otherwise.
 LICE_IBitmap* image_as_picture(X11View& view);
-// Shows picture enlarged by the scale (as it is when it is the image itself). False when the server still reads the
-// last picture: nothing was done, ask again after its completion event.
+// Shows picture enlarged by the scale (as it is when it is the image itself). False when the server still
+// reads the last picture: nothing was done, ask again after its completion event.
 bool present(X11View& view, LICE_IBitmap* picture);
 // Frees the image, the shared segment, the GC and the window, and closes the
 // connection; safe on a view that was only partly made.

@@ -28,4 +28,6 @@ XErrorTrap::~XErrorTrap() {
 
 bool XErrorTrap::error_seen() const { return errors_seen != errors_at_start_; }
 
-void survive_lost_connection(Display* display, bool* lost) { XSetIOErrorExitHandler(display, mark_lost, lost); }
+void survive_lost_connection(Display* display, bool* lost) {
+  XSetIOErrorExitHandler(display, mark_lost, lost);
+}

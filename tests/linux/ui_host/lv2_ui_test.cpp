@@ -50,7 +50,8 @@ std::vector<uint32_t> expected_picture(const char* name) {
 }
 
 // Waits until the UI shows the picture; on failure leaves what it showed beside it.
-::testing::AssertionResult shows(HostedUi& ui, const char* name, int scale = 1, std::vector<HostedUi*> others = {}) {
+::testing::AssertionResult shows(HostedUi& ui, const char* name, int scale = 1,
+                                 std::vector<HostedUi*> others = {}) {
   const std::vector<uint32_t> expected = expected_picture(name);
   if (expected.empty()) return ::testing::AssertionFailure() << "no expected picture " << picture_path(name);
   std::vector<uint32_t> shown;
@@ -62,14 +63,15 @@ std::vector<uint32_t> expected_picture(const char* name) {
   const std::string actual = picture_path((std::string("shown_") + name + ".ppm").c_str());
   if (std::FILE* f = std::fopen(actual.c_str(), "wb")) {
     std::fprintf(f, "P6 %d %d 255\n", width * scale, height * scale);
-    for (uint32_t p : shown) std::fputc(p >> 16 & 0xff, f), std::fputc(p >> 8 & 0xff, f), std::fputc(p & 0xff, f);
+    for (uint32_t p : shown)
+      std::fputc(p >> 16 & 0xff, f), std::fputc(p >> 8 & 0xff, f), std::fputc(p & 0xff, f);
     std::fclose(f);
   }
   XWindowAttributes attributes{};
   XGetWindowAttributes(host->display(), ui.widget(), &attributes);
-  return ::testing::AssertionFailure() << differing << " pixels differ from " << name << "; shown in " << actual
-                                       << " (UI window " << ui.widget() << ", map state " << attributes.map_state
-                                       << ", last idle " << ui.last_idle << ")";
+  return ::testing::AssertionFailure()
+         << differing << " pixels differ from " << name << "; shown in " << actual << " (UI window "
+         << ui.widget() << ", map state " << attributes.map_state << ", last idle " << ui.last_idle << ")";
 }
 
 // The real pointer and keyboard, through the X server.
@@ -170,12 +172,13 @@ TEST_F(Lv2Ui, KeysMoveTheFocusedSliderAndTheWheelTheOneUnderThePointer) {
     KeySym key;
     float percent;
   };
-  const Step steps[] = {{XK_Right, 26}, {XK_Up, 27},  {XK_Page_Up, 37}, {XK_Down, 36},     {XK_Left, 35},
+  const Step steps[] = {{XK_Right, 26}, {XK_Up, 27},   {XK_Page_Up, 37},   {XK_Down, 36}, {XK_Left, 35},
                         {XK_Home, 0},   {XK_End, 100}, {XK_Page_Down, 90}, {XK_Home, 0}};
   for (const Step& step : steps) {
     key(step.key);
-    ASSERT_TRUE(pump_until({&ui}, [&] { return !ui.writes.empty() && ui.writes.back().value == step.percent; }))
-        << XKeysymToString(step.key);
+    ASSERT_TRUE(pump_until({&ui}, [&] {
+      return !ui.writes.empty() && ui.writes.back().value == step.percent;
+    })) << XKeysymToString(step.key);
   }
   EXPECT_EQ(ui.writes.size(), std::size(steps));
   // Home at 0 again changes nothing and writes nothing.
@@ -262,10 +265,12 @@ TEST_F(Lv2Ui, WithoutAParentItsOwnWindowFollowsShowHideAndClose) {
   const std::vector<uint32_t> expected = expected_picture("default.png");
   std::vector<uint32_t> shown;
   ASSERT_TRUE(pump_until({&ui}, [&] {
-    if (!(image = XGetImage(host->display(), ui.widget(), 0, 0, width, height, AllPlanes, ZPixmap))) return false;
+    if (!(image = XGetImage(host->display(), ui.widget(), 0, 0, width, height, AllPlanes, ZPixmap)))
+      return false;
     shown.clear();
     for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) shown.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+      for (int x = 0; x < width; ++x)
+        shown.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
     XDestroyImage(image);
     return shown == expected;
   }));
@@ -283,7 +288,8 @@ TEST_F(Lv2Ui, WithoutAParentItsOwnWindowFollowsShowHideAndClose) {
   // ends: its window's id is the first of the next connection's, and a late
   // release by the window manager would land on that one.
   ui.hide();
-  EXPECT_TRUE(pump_until({&ui}, [&] { return parent_of(ui.widget()) == DefaultRootWindow(host->display()); }));
+  EXPECT_TRUE(
+      pump_until({&ui}, [&] { return parent_of(ui.widget()) == DefaultRootWindow(host->display()); }));
 }
 
 TEST_F(Lv2Ui, TwoUisSideBySideKeepTheirOwnValues) {
@@ -428,7 +434,8 @@ int own_segments() {
   int count = 0;
   while (std::getline(table, line)) {
     long key, id, perms, size, cpid;
-    if (std::sscanf(line.c_str(), "%ld %ld %lo %ld %ld", &key, &id, &perms, &size, &cpid) == 5 && cpid == getpid())
+    if (std::sscanf(line.c_str(), "%ld %ld %lo %ld %ld", &key, &id, &perms, &size, &cpid) == 5 &&
+        cpid == getpid())
       ++count;
   }
   return count;

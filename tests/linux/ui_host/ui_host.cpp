@@ -40,11 +40,13 @@ UiHost::UiHost() {
     bundle_path_ = bundle;
     const std::string ui_uri = lilv_node_as_uri(lilv_ui_get_uri(found));
     library_ = dlopen(binary, RTLD_NOW | RTLD_LOCAL);
-    auto entry = library_ ? reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(library_, "lv2ui_descriptor")) : nullptr;
+    auto entry =
+        library_ ? reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(library_, "lv2ui_descriptor")) : nullptr;
     for (uint32_t k = 0; entry && entry(k); ++k) {
       if (ui_uri == entry(k)->URI) descriptor_ = entry(k);
     }
-    if (!descriptor_) failure_ = std::string("cannot load the UI from ") + binary + (library_ ? "" : dlerror());
+    if (!descriptor_)
+      failure_ = std::string("cannot load the UI from ") + binary + (library_ ? "" : dlerror());
     lilv_free(binary);
     lilv_free(bundle);
   }
@@ -67,10 +69,14 @@ LV2_URID UiHost::map(const char* uri) {
   return LV2_URID(uris_.size());
 }
 
-LV2_URID UiHost::map_uri(LV2_URID_Map_Handle handle, const char* uri) { return static_cast<UiHost*>(handle)->map(uri); }
+LV2_URID UiHost::map_uri(LV2_URID_Map_Handle handle, const char* uri) {
+  return static_cast<UiHost*>(handle)->map(uri);
+}
 
 HostedUi::HostedUi(UiHost& host, const UiOptions& options)
-    : host_(host), options_(options), descriptor_(options.descriptor ? options.descriptor : host.descriptor()) {
+    : host_(host),
+      options_(options),
+      descriptor_(options.descriptor ? options.descriptor : host.descriptor()) {
   Display* d = host.display();
   const int scale = options.scale > 0 ? static_cast<int>(options.scale + 0.5f) : 1;
   // Placed by the host alone, where the test aims: no window manager moves it.
@@ -86,11 +92,13 @@ HostedUi::HostedUi(UiHost& host, const UiOptions& options)
   resize_.handle = this;
   resize_.ui_resize = resize;
   scale_value_ = options.scale;
-  option_list_[0] = {LV2_OPTIONS_INSTANCE, 0, host.map(LV2_UI__scaleFactor), sizeof(float), host.map(LV2_ATOM__Float),
-                     &scale_value_};
+  option_list_[0] = {LV2_OPTIONS_INSTANCE,          0,
+                     host.map(LV2_UI__scaleFactor), sizeof(float),
+                     host.map(LV2_ATOM__Float),     &scale_value_};
   const LV2_Feature map_feature = {LV2_URID__map, host.map_feature_data()};
   const Window given_parent = options.parent ? options.parent : parent_;
-  const LV2_Feature parent_feature = {LV2_UI__parent, reinterpret_cast<void*>(static_cast<uintptr_t>(given_parent))};
+  const LV2_Feature parent_feature = {LV2_UI__parent,
+                                      reinterpret_cast<void*>(static_cast<uintptr_t>(given_parent))};
   const LV2_Feature resize_feature = {LV2_UI__resize, &resize_};
   const LV2_Feature options_feature = {LV2_OPTIONS__options, option_list_};
   std::vector<const LV2_Feature*> features = {&resize_feature};
@@ -142,16 +150,19 @@ std::vector<uint32_t> HostedUi::screenshot(int width, int height) {
   XImage* image = XGetImage(host_.display(), parent_, 0, 0, width, height, AllPlanes, ZPixmap);
   if (!image) return pixels;
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+    for (int x = 0; x < width; ++x)
+      pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
   }
   XDestroyImage(image);
   return pixels;
 }
 
-void HostedUi::write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
+void HostedUi::write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format,
+                     const void* buffer) {
   float value = 0;
   if (format == 0 && size == sizeof value) std::memcpy(&value, buffer, sizeof value);
-  static_cast<HostedUi*>(controller)->writes.push_back({port, format == 0 && size == sizeof value ? value : -1.0f});
+  static_cast<HostedUi*>(controller)
+      ->writes.push_back({port, format == 0 && size == sizeof value ? value : -1.0f});
 }
 
 int HostedUi::resize(LV2UI_Feature_Handle handle, int width, int height) {

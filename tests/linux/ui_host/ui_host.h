@@ -49,9 +49,9 @@ struct UiOptions {
   int left = 0, top = 0;  // where the parent window stands on the screen
   float scale = 0;        // ui:scaleFactor offered; 0 offers none
   bool offer_map = true;
-  Window parent = 0;  // a parent of the test's choosing instead of the host's own
+  Window parent = 0;                             // a parent of the test's choosing instead of the host's own
   const LV2UI_Descriptor* descriptor = nullptr;  // another than the bundle's, e.g. linked in
-  bool offer_parent = true;  // without, the UI makes a window of its own
+  bool offer_parent = true;                      // without, the UI makes a window of its own
 };
 
 // One UI in a parent window of the host's.
@@ -85,7 +85,8 @@ class HostedUi {
   int last_idle = 0;
 
  private:
-  static void write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format, const void* buffer);
+  static void write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format,
+                    const void* buffer);
   static int resize(LV2UI_Feature_Handle handle, int width, int height);
   UiHost& host_;
   UiOptions options_;

@@ -36,9 +36,10 @@ TEST(EmbeddedSkin, EachImageOfTheTableDecodesOpaqueAtItsSize) {
 TEST(EmbeddedSkin, FillsAndEmptiesTheWindowsSlots) {
   SkinImages images;
   load_embedded_skin(images);
-  LICE_MemBitmap* const slots[] = {images.background, images.knob,    images.close,   images.close_pressed,
-                                   images.about,      images.about_pressed, images.ebs_on, images.ebs_pressed,
-                                   images.ebs_off,    images.donate,  images.donate_pressed};
+  LICE_MemBitmap* const slots[] = {images.background,    images.knob,          images.close,
+                                   images.close_pressed, images.about,         images.about_pressed,
+                                   images.ebs_on,        images.ebs_pressed,   images.ebs_off,
+                                   images.donate,        images.donate_pressed};
   for (LICE_MemBitmap* slot : slots) EXPECT_NE(slot, nullptr);
   EXPECT_EQ(images.background->width(), main_window_width);
   EXPECT_EQ(images.knob->width(), knob_width);
