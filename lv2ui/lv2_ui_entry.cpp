@@ -11,12 +11,12 @@
 #include <new>
 
 #include "lv2ui/embedded_skin.h"
-#include "plugins/lv2_ui_identity.h"
 #include "lv2ui/ui_instance.h"
 #include "lv2ui/ui_ports.h"
 #include "lv2ui/ui_scale.h"
 #include "lv2ui/x11_events.h"
 #include "lv2ui/x_error_trap.h"
+#include "plugins/lv2_ui_identity.h"
 #include "resources/skin_image_table.h"
 #include "settings/slider_settings.h"
 #include "ui/window_model.h"
