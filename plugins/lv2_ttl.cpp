@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "plugins/lv2_ui_identity.h"
 #include "plugins/factory_presets.h"
 #include "plugins/stereo_plugin.h"
 
@@ -36,6 +37,21 @@ std::string control_port(unsigned index, const char* symbol, const char* port_na
          "    lv2:maximum " + std::to_string(maximum) + " ;\n    " + properties + " ;\n  ]";
 }
 
+// The plug-in's window (lv2ui/), a library beside the plug-in's with its suffix.
+std::string window_statements(const std::string& plugin_uri, const std::string& plugin_binary) {
+  const size_t dot = plugin_binary.rfind('.');
+  const std::string ui = std::string("<") + lv2_ui_uri + ">";
+  return "\n@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
+         "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
+         "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n" +
+         plugin_uri + "\n  ui:ui " + ui + " .\n\n" + ui + "\n  a ui:X11UI ;\n  ui:binary <" + lv2_ui_library +
+         (dot == std::string::npos ? "" : plugin_binary.substr(dot)) +
+         "> ;\n  lv2:requiredFeature urid:map, ui:idleInterface ;\n"
+         "  lv2:optionalFeature ui:parent, ui:resize, opts:options ;\n"
+         "  opts:supportedOption ui:scaleFactor ;\n"
+         "  lv2:extensionData ui:idleInterface, ui:showInterface .\n";
+}
+
 bool write(const std::string& path, const std::string& text) {
   std::FILE* f = std::fopen(path.c_str(), "w");
   if (!f) {
@@ -54,7 +70,7 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1], uri = std::string("<") + lv2_uri + ">";
   const std::string manifest = std::string(prefixes) + uri + "\n  a lv2:Plugin ;\n  lv2:binary <" +
-                               argv[2] + "> ;\n  rdfs:seeAlso <tesmar.ttl> .\n";
+                               argv[2] + "> ;\n  rdfs:seeAlso <tesmar.ttl> .\n" + window_statements(uri, argv[2]);
 
   std::string ports;
   for (unsigned k = in_left; k <= out_right; ++k) ports += (k ? ", " : "") + audio_port(k);

@@ -11,7 +11,8 @@ packages=(cmake make g++ clang pkg-config gcc-multilib
   libpng-dev zlib1g-dev googletest libgtest-dev libbenchmark-dev libsndfile1-dev
   valgrind fonts-dejavu-core python3-pil nsis p7zip-full dpkg-dev
   sox gnuplot-nox libclang-rt-14-dev
-  lv2-dev ladspa-sdk lilv-utils sordi ffmpeg mpv pipewire-bin lintian clang-22 libclang-rt-22-dev)
+  lv2-dev ladspa-sdk lilv-utils sordi ffmpeg mpv pipewire-bin lintian clang-22 libclang-rt-22-dev
+  liblilv-dev libx11-dev libxext-dev libxtst-dev jalv pipewire-jack x11-utils)
 
 sudo_() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }

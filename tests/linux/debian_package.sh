@@ -3,6 +3,7 @@
 #   - CPack makes one tesmar-dsp_VERSION_ARCH.deb with VERSION's version, a
 #     description, the bundle in /usr/lib/lv2/, the LADSPA library in
 #     /usr/lib/ladspa/ and the license as its copyright file, nothing else;
+#     the bundle holds the window (tesmar_ui.so), its X libraries declared;
 #   - lintian finds no error in it, and apt (simulating) would install it
 #     with what the machine's sources have, as the README's command does;
 #   - unpacked into a scratch folder, lv2info finds the bundle there, and
@@ -27,6 +28,8 @@ description=$(field Description)
 check "the description has a synopsis and a paragraph naming both plug-ins" bash -c '
   [ "$(wc -l <<<"$1")" -ge 3 ] && grep -q "urn:tesmar:dsp" <<<"$1" && grep -q "LADSPA" <<<"$1"' _ "$description"
 echo "Depends: $(field Depends)"
+check "it depends on the X libraries the window needs" bash -c '
+  grep -q "libx11-6" <<<"$1" && grep -q "libxext6" <<<"$1"' _ "$(field Depends)"
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 expected='./usr/lib/ladspa/tesmar_ladspa.so
@@ -34,6 +37,7 @@ expected='./usr/lib/ladspa/tesmar_ladspa.so
 ./usr/lib/lv2/tesmar.lv2/presets.ttl
 ./usr/lib/lv2/tesmar.lv2/tesmar.so
 ./usr/lib/lv2/tesmar.lv2/tesmar.ttl
+./usr/lib/lv2/tesmar.lv2/tesmar_ui.so
 ./usr/share/doc/tesmar-dsp/changelog.gz
 ./usr/share/doc/tesmar-dsp/copyright'
 [ "$files" = "$expected" ] || diff <(echo "$expected") <(echo "$files")

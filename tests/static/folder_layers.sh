@@ -29,6 +29,6 @@ layers() {
   fi
 }
 
-layers "" host settings dsp ui surfaces resources plugins
+layers "" host settings dsp ui surfaces resources plugins lv2ui
 layers tools/dsp_host/ validator checks check_tools player instruments
 exit $status
