@@ -34,10 +34,14 @@ void pump() {
   }
 }
 
-// The plug-in's main window: ours, visible, with a 202 x 259 client area.
+// The plug-in's main window: of this process (the plug-in's own thread makes
+// it), visible, with a 202 x 259 client area.
 BOOL CALLBACK find_main(HWND window, LPARAM found) {
   RECT client;
-  if (IsWindowVisible(window) && GetClientRect(window, &client) && client.right == 202 &&
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == GetCurrentProcessId() && IsWindowVisible(window) && GetClientRect(window, &client) &&
+      client.right == 202 &&
       client.bottom == 259) {
     *reinterpret_cast<HWND*>(found) = window;
     return FALSE;
@@ -84,7 +88,7 @@ int main(int argc, char** argv) {
 
     pump();  // the first paint after showing
     HWND main_window = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), find_main, reinterpret_cast<LPARAM>(&main_window));
+    EnumWindows(find_main, reinterpret_cast<LPARAM>(&main_window));
     if (main_window) {
       const double paint_start = now_ms();
       RedrawWindow(main_window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
