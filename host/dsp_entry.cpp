@@ -1,10 +1,11 @@
 #include "host/dsp_records.h"
 #include "host/module_lifecycle.h"
 #include "dsp/sample_processor.h"
+#include "version.h"
 
 namespace {
 DspModule the_module = {
-    "Tesmar DSP v1.0", nullptr, nullptr, configure_module, init_module,
+    TESMAR_MODULE_NAME, nullptr, nullptr, configure_module, init_module,
     modify_samples,    quit_module, nullptr,
 };
 

@@ -22,13 +22,18 @@ struct SliderSetting {
   const char* key;
   int default_percent;
   const char* label;
+  const wchar_t* wide_label;  // the same label, for screen readers
 };
 
+// Each label spelt once, in both widths.
+#define TESMAR_SLIDER(key, percent, label) {key, percent, label, L"" label}
 inline constexpr SliderSetting slider_settings[tone_parameter_count] = {
-    {"bass_freq", 83, "Bass Freq"}, {"bass", 25, "Bass Gain"},     {"treb_freq", 0, "Treb Freq"},
-    {"treb", 47, "Treb Gain"},      {"preamp", 70, "Pre Amp"},      {"vbass_freq", 17, "EBS Freq"},
-    {"vbass_gain", 47, "EBS Gain"},
+    TESMAR_SLIDER("bass_freq", 83, "Bass Freq"), TESMAR_SLIDER("bass", 25, "Bass Gain"),
+    TESMAR_SLIDER("treb_freq", 0, "Treb Freq"),  TESMAR_SLIDER("treb", 47, "Treb Gain"),
+    TESMAR_SLIDER("preamp", 70, "Pre Amp"),      TESMAR_SLIDER("vbass_freq", 17, "EBS Freq"),
+    TESMAR_SLIDER("vbass_gain", 47, "EBS Gain"),
 };
+#undef TESMAR_SLIDER
 
 // Knob positions along a slider's track run 0..slider_travel; a stored
 // percentage is a position's share of it.

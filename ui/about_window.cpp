@@ -15,7 +15,7 @@
 HWND about_window = nullptr;
 // The image's lines, top to bottom, as the skin drawing draws them.
 const wchar_t about_window_title[] = L"About Tesmar DSP";
-const wchar_t about_text[] = L"Tesmar DSP v" TESMAR_VERSION
+const wchar_t about_text[] = L"" TESMAR_MODULE_NAME
                              ". by the Tesmar developers. Tesmar. "
                              L"www.tesmar-dsp.example";
 LICE_SysBitmap* about_surface = nullptr;

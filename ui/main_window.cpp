@@ -18,7 +18,7 @@ WindowState main_window_state;
 LICE_SysBitmap* back_buffer = nullptr;
 int main_window_scale = 1;
 POINT main_window_press = {};
-const wchar_t main_window_title[] = L"Tesmar DSP v" TESMAR_VERSION;
+const wchar_t main_window_title[] = L"" TESMAR_MODULE_NAME;
 
 namespace {
 // The back buffer enlarged, at scales above 1; the back buffer itself at 1.

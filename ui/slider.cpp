@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "settings/settings_rules.h"
+#include "settings/slider_settings.h"
 #include "surfaces/blit.h"
 #include "ui/window_shell.h"
 
@@ -11,10 +12,6 @@ int slider_value(int position) { return percent_from_position(position); }
 int position_for_value(int percent) { return (percent * slider_travel + 99) / 100; }
 
 namespace {
-// Each slider's label on the background, by parameter number - 1.
-const wchar_t* const slider_labels[slider_count] = {L"Bass Freq", L"Bass Gain", L"Treb Freq", L"Treb Gain",
-                                                    L"Pre Amp",   L"EBS Freq",  L"EBS Gain"};
-
 int within_percent(int percent) { return percent < 0 ? 0 : percent > 100 ? 100 : percent; }
 }  // namespace
 
@@ -52,7 +49,7 @@ void Slider::step_value(int percent_delta) {
 ControlFacts Slider::facts() {
   ControlFacts f;
   f.role = ControlRole::slider;
-  f.name = parameter >= 1 && parameter <= slider_count ? slider_labels[parameter - 1] : L"";
+  f.name = parameter >= 1 && parameter <= slider_count ? slider_settings[parameter - 1].wide_label : L"";
   f.value = percent();
   return f;
 }
