@@ -5,7 +5,6 @@
 #include "resources/resource_ids.h"
 #include "surfaces/blit.h"
 #include "surfaces/png_resource.h"
-#include "surfaces/scale_up.h"
 #include "ui/accessible_window.h"
 #include "ui/display_scale.h"
 #include "ui/main_window.h"
@@ -22,23 +21,13 @@ LICE_SysBitmap* about_surface = nullptr;
 LICE_MemBitmap* about_image = nullptr;
 
 namespace {
-// As the main window: each pixel of the panel a square of about_scale pixels.
-int about_scale = 1;
-LICE_SysBitmap* scaled_surface = nullptr;
-
-void use_scale(HWND window, int scale) {
-  about_scale = scale;
-  delete scaled_surface;
-  scaled_surface =
-      scale > 1 ? new (std::nothrow) LICE_SysBitmap(about_window_width * scale, about_window_height * scale) : nullptr;
-  SetWindowPos(window, HWND_TOP, 0, 0, about_window_width * scale, about_window_height * scale,
-               SWP_NOMOVE | SWP_NOOWNERZORDER);
-}
+// As the main window: each pixel of the panel a square of view.scale pixels.
+ScaledView view;
 
 void create_window(HWND window) {
   about_window = window;
   about_surface = new (std::nothrow) LICE_SysBitmap(about_window_width, about_window_height);
-  use_scale(window, scale_of_window(window));
+  use_scale(view, window, about_window_width, about_window_height, scale_of_window(window));
   about_image = load_png_resource(IDP_ABOUT_PANEL);
   // No caption shows it: the name is for readers and the task switcher.
   SetWindowTextW(window, about_window_title);
@@ -49,17 +38,8 @@ void paint_window(HWND window) {
   PAINTSTRUCT paint;
   HDC screen = BeginPaint(window, &paint);
   draw_image(about_surface, about_image, 0, 0, about_window_width, about_window_height, 1.0f);
-  const int scale = about_scale;
-  LICE_SysBitmap* shown = about_surface;
-  if (scale > 1 && about_surface && about_surface->pixels()) {
-    scale_up(scaled_surface, about_surface, scale);
-    shown = scaled_surface;
-  }
   // Without a surface, or one without pixels, there is nothing to copy; the paint only validates.
-  if (shown && shown->pixels() && shown->device_context()) {
-    BitBlt(screen, 0, 0, about_window_width * scale, about_window_height * scale, shown->device_context(), 0, 0,
-           SRCCOPY);
-  }
+  show_scaled(view, screen, about_surface);
   EndPaint(window, &paint);
 }
 
@@ -81,8 +61,7 @@ void destroy_window() {
   about_image = nullptr;
   delete about_surface;
   about_surface = nullptr;
-  delete scaled_surface;
-  scaled_surface = nullptr;
+  release_view(view);
 }
 }  // namespace
 
@@ -109,7 +88,7 @@ INT_PTR CALLBACK about_window_proc(HWND window, UINT message, WPARAM wparam, LPA
       destroy_window();
       return TRUE;
     case WM_DPICHANGED:
-      use_scale(window, scale_for_dpi(LOWORD(wparam)));
+      use_scale(view, window, about_window_width, about_window_height, scale_for_dpi(LOWORD(wparam)));
       InvalidateRect(window, nullptr, TRUE);
       return TRUE;
     default:

@@ -260,8 +260,8 @@ class AccessibleWindow final : public IAccessible {
     } else {
       // The pixels the pointer finds the control at: its hit test leaves out the
       // first column and row and takes in the column and row after its size.
-      // Each skin pixel is main_window_scale pixels on the screen.
-      const int s = main_window_scale;
+      // Each skin pixel is main_window_view.scale pixels on the screen.
+      const int s = main_window_view.scale;
       box = {(control->x + 1) * s, (control->y + 1) * s, (control->x + 1 + control->width) * s,
              (control->y + 1 + control->height) * s};
     }
@@ -301,8 +301,8 @@ class AccessibleWindow final : public IAccessible {
     RECT client;
     GetClientRect(window_, &client);
     if (!PtInRect(&client, point)) return S_FALSE;
-    Component* control = has_controls() ? find_control_at(main_window_state, to_skin_pixel(point.x, main_window_scale),
-                                                          to_skin_pixel(point.y, main_window_scale))
+    Component* control = has_controls() ? find_control_at(main_window_state, to_skin_pixel(point.x, main_window_view.scale),
+                                                          to_skin_pixel(point.y, main_window_view.scale))
                                         : nullptr;
     const LONG id = control ? child_id_of(main_window_state, control) : 0;
     return number(id ? id : CHILDID_SELF, child);

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "settings/settings_file.h"
-#include "surfaces/scale_up.h"
 #include "ui/accessible_window.h"
 #include "ui/display_scale.h"
 #include "ui/keyboard_focus.h"
@@ -16,24 +15,11 @@
 HWND main_window = nullptr;
 WindowState main_window_state;
 LICE_SysBitmap* back_buffer = nullptr;
-int main_window_scale = 1;
+ScaledView main_window_view;
 POINT main_window_press = {};
 const wchar_t main_window_title[] = L"" TESMAR_MODULE_NAME;
 
 namespace {
-// The back buffer enlarged, at scales above 1; the back buffer itself at 1.
-LICE_SysBitmap* scaled_buffer = nullptr;
-
-// Sizes the window and its enlarged buffer for scale; the place stays.
-void use_scale(HWND window, int scale) {
-  main_window_scale = scale;
-  delete scaled_buffer;
-  scaled_buffer =
-      scale > 1 ? new (std::nothrow) LICE_SysBitmap(main_window_width * scale, main_window_height * scale) : nullptr;
-  SetWindowPos(window, nullptr, 0, 0, main_window_width * scale, main_window_height * scale,
-               SWP_NOMOVE | SWP_NOOWNERZORDER);
-}
-
 void create_window(HWND window) {
   main_window = window;
   WindowState& state = main_window_state;
@@ -43,7 +29,7 @@ void create_window(HWND window) {
   load_skin_images(state.images);
   back_buffer = new (std::nothrow) LICE_SysBitmap(main_window_width, main_window_height);
   state.back_buffer = back_buffer;
-  use_scale(window, scale_of_window(window));
+  use_scale(main_window_view, window, main_window_width, main_window_height, scale_of_window(window));
 
   // Without a list there are no controls, but the stored settings still apply:
   // destruction writes the EBS flag back, and must not write a value never read.
@@ -61,18 +47,7 @@ void paint_window(HWND window) {
   PAINTSTRUCT paint;
   HDC screen = BeginPaint(window, &paint);
   compose_window(main_window_state);
-  const int scale = main_window_scale;
-  LICE_SysBitmap* shown = back_buffer;
-  if (scale > 1 && back_buffer && back_buffer->pixels()) {
-    scale_up(scaled_buffer, back_buffer, scale);
-    shown = scaled_buffer;
-  }
-  // A surface without pixels has nothing to show: copying its DC would
-  // paint the DC's placeholder bitmap over the window.
-  if (shown && shown->pixels() && shown->device_context()) {
-    BitBlt(screen, 0, 0, main_window_width * scale, main_window_height * scale, shown->device_context(), 0, 0,
-           SRCCOPY);
-  }
+  show_scaled(main_window_view, screen, back_buffer);
   EndPaint(window, &paint);
 }
 
@@ -99,8 +74,7 @@ void destroy_window() {
   release_skin_images(state.images);
   delete back_buffer;
   back_buffer = nullptr;
-  delete scaled_buffer;
-  scaled_buffer = nullptr;
+  release_view(main_window_view);
   state.back_buffer = nullptr;
   release_controls(state);
 }
@@ -133,7 +107,7 @@ bool key_down(WPARAM key, LPARAM flags) {
 bool wheel_turned(int delta, POINT screen_point) {
   if (!main_window) return false;
   ScreenToClient(main_window, &screen_point);
-  const int scale = main_window_scale;
+  const int scale = main_window_view.scale;
   return handle_wheel(main_window_state, delta, to_skin_pixel(screen_point.x, scale),
                       to_skin_pixel(screen_point.y, scale));
 }
@@ -141,7 +115,7 @@ bool wheel_turned(int delta, POINT screen_point) {
 // Moved to a display of another density: the same window, rescaled where the
 // system suggests.
 void dpi_changed(HWND window, WPARAM dpi, const RECT* suggested) {
-  use_scale(window, scale_for_dpi(LOWORD(dpi)));
+  use_scale(main_window_view, window, main_window_width, main_window_height, scale_for_dpi(LOWORD(dpi)));
   if (suggested) SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(window, nullptr, TRUE);
 }
@@ -150,8 +124,8 @@ void dpi_changed(HWND window, WPARAM dpi, const RECT* suggested) {
 INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   // Pointer coordinates are unsigned 16-bit: left of or above the window
   // during a capture reads as 32768 or more. The model works in skin pixels.
-  const int x = LOWORD(lparam) / main_window_scale;
-  const int y = HIWORD(lparam) / main_window_scale;
+  const int x = LOWORD(lparam) / main_window_view.scale;
+  const int y = HIWORD(lparam) / main_window_view.scale;
   WindowState& state = main_window_state;
   switch (message) {
     case WM_INITDIALOG:

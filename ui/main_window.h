@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "surfaces/lice_sys_bitmap.h"
+#include "ui/scaled_view.h"
 #include "ui/window_state.h"
 
 // Set by the window's creation; the handle outlives the window, and the
@@ -16,8 +17,8 @@ extern WindowState main_window_state;
 extern LICE_SysBitmap* back_buffer;
 
 // The display scale the window is shown at: each skin pixel a square of
-// main_window_scale screen pixels (1 unless the display needs more).
-extern int main_window_scale;
+// main_window_view.scale screen pixels (1 unless the display needs more).
+extern ScaledView main_window_view;
 // The client point of the last left-button press, in window pixels.
 extern POINT main_window_press;
 

@@ -22,7 +22,7 @@ int shell_pointer_x(WindowState&) {
   POINT cursor;
   GetCursorPos(&cursor);
   ScreenToClient(main_window, &cursor);
-  return to_skin_pixel(cursor.x, main_window_scale);
+  return to_skin_pixel(cursor.x, main_window_view.scale);
 }
 
 void shell_begin_window_drag(WindowState&) { SetCapture(main_window); }
