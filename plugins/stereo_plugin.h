@@ -31,7 +31,8 @@ constexpr unsigned slider_count = tone_parameter_count;
 constexpr unsigned control_count = slider_count + 1;
 
 // Ports in the order the hosts number them: the audio, the sliders by
-// parameter number, the EBS switch, then (LV2 only) the host's bypass.
+// parameter number, the EBS switch, (LV2 only) the host's bypass, then the
+// clip switch, last so that no earlier port's number moves.
 enum Port : unsigned {
   in_left,
   in_right,
@@ -40,10 +41,13 @@ enum Port : unsigned {
   first_slider,
   ebs_switch = first_slider + slider_count,
   enabled_switch,
+  clip_switch,
   port_count
 };
-// LADSPA has no designated bypass port: its plug-in ends with the EBS switch.
-constexpr unsigned ladspa_port_count = enabled_switch;
+// LADSPA has no designated bypass port: its plug-in has the EBS switch, then
+// the clip switch as its last port.
+constexpr unsigned ladspa_port_count = enabled_switch + 1;
+constexpr unsigned ladspa_clip_port = enabled_switch;
 
 struct AudioPort {
   const char* symbol;
@@ -65,6 +69,12 @@ constexpr const char* ebs_symbol = "vbass_enable";
 constexpr const char* ebs_name = "EBS";
 constexpr const char* enabled_symbol = "enabled";
 constexpr const char* enabled_name = "Enabled";
+// Off by default: float in, float out, with the headroom a float chain
+// keeps, the level set by the fader after the plug-in. On, the output is
+// clamped to full scale exactly as the DLL clamps its 16-bit samples.
+constexpr const char* clip_symbol = "clip";
+constexpr const char* clip_name = "Clip at full scale";
+constexpr int default_clip = 0;
 
 // A moved control glides to its new value with this time constant (most of
 // the way in three of them), and the EBS switch fades its tone in or out: fast
@@ -135,6 +145,7 @@ class Instance {
       bypass_.aim(enabled);
     }
 
+    full_scale_ = clip_target() ? FullScale::clip : FullScale::pass;
     const int n = static_cast<int>(frames);
     if (bypass_.settled() && bypass_.mix == 1.0) {
       process(audio_[in_left], audio_[in_right], audio_[out_left], audio_[out_right], 0, n);
@@ -178,6 +189,11 @@ class Instance {
     return !enabled || switch_of(*enabled) ? 1.0 : 0.0;
   }
 
+  bool clip_target() const {
+    const float* clip = control_[clip_switch - first_slider];
+    return clip ? switch_of(*clip) != 0 : default_clip != 0;
+  }
+
   void start_control_glide() {
     const RateTiming* timing = target_timing();
     GlidePoint target = target_point();
@@ -203,17 +219,18 @@ class Instance {
     if (glide_.frames_left > 0) {
       done = std::min(n, glide_.frames_left);
       process_float_gliding(glide_, target_timing(), state_, delay_state_, in_l + first, in_r + first,
-                            out_l + first, out_r + first, done);
+                            out_l + first, out_r + first, done, full_scale_);
       if (glide_.frames_left == 0) settle(glide_, target_point());
     }
     if (done == n) return;
     first += done;
     n -= done;
     if (tuned_rate_) {
-      process_float(parameters_, state_, in_l + first, in_r + first, out_l + first, out_r + first, n);
+      process_float(parameters_, state_, in_l + first, in_r + first, out_l + first, out_r + first, n,
+                    full_scale_);
     } else {
       process_float_at_rate(parameters_, *target_timing(), state_, delay_state_, in_l + first, in_r + first,
-                            out_l + first, out_r + first, n);
+                            out_l + first, out_r + first, n, full_scale_);
     }
   }
 
@@ -255,6 +272,7 @@ class Instance {
   ParameterGlide glide_;
   int glide_whole_[2] = {};
   bool started_ = false;
+  FullScale full_scale_ = FullScale::pass;
   float wet_[2][wet_frames];
   float* audio_[4] = {};
   const float* control_[port_count - first_slider] = {};

@@ -271,6 +271,7 @@ TEST(SampleRate, TunedRateIsTheProcessorsOwnSound) {
     if (setting >= 2)
       for (unsigned k = 0; k < stereo_plugin::slider_count; ++k) settings[k] = percent(rng);
     LadspaInstance instance(44100, settings);
+    instance.clip = 1.0f;  // the DLL clamps at full scale
     ToneParameters parameters{};
     ToneSettings tone{};
     std::copy(settings, settings + stereo_plugin::slider_count, tone.percent);
