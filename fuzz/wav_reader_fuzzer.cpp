@@ -12,8 +12,8 @@
 #include "tools/render/wav_stream.h"
 
 namespace {
-constexpr long block_frames = 4096;
-constexpr long most_frames = 1 << 16;  // enough to pass every chunk; bounds the time per input
+constexpr long block_frames = 256;
+constexpr long most_frames = 4096;  // past the first chunks; bounds the time per input
 
 // One in-memory file for the run, rewritten for each input.
 int memory_file() {

@@ -1,0 +1,18 @@
+# Run by CPack after it made the package (CPACK_POST_BUILD_SCRIPTS): CPack
+# adds a postinst and a postrm that run ldconfig whenever a shared object
+# lies one folder below /usr/lib, as the LADSPA library does. Plug-ins are
+# loaded by path, never through the linker's cache, so the scripts do nothing
+# useful; and a postrm keeps a removed package in dpkg's "rc" state until a
+# purge. The package is rebuilt without them.
+foreach(deb IN LISTS CPACK_PACKAGE_FILES)
+  if(NOT deb MATCHES "\\.deb$")
+    continue()
+  endif()
+  set(tree ${deb}.tree)
+  file(REMOVE_RECURSE ${tree})
+  execute_process(COMMAND dpkg-deb --raw-extract ${deb} ${tree} COMMAND_ERROR_IS_FATAL ANY)
+  file(REMOVE ${tree}/DEBIAN/postinst ${tree}/DEBIAN/postrm)
+  execute_process(COMMAND dpkg-deb --root-owner-group -Zxz --build ${tree} ${deb}
+                  OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  file(REMOVE_RECURSE ${tree})
+endforeach()
