@@ -91,7 +91,10 @@ for target in "${targets[@]}"; do
     wav_reader)
       seed_wav
       dirs+=("$out/seeds/wav_reader")
-      options+=(-dict=fuzz/wav.dict -max_len=4096) ;;
+      options+=(-dict=fuzz/wav.dict -max_len=4096)
+      # libsndfile allocates its large state anew for every file; a small
+      # quarantine of freed memory keeps that from taking most of the time.
+      export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16} ;;
     settings_reader)
       seed_settings
       dirs+=("$out/seeds/settings_reader")
