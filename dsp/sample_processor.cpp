@@ -881,6 +881,25 @@ void process_float_gliding(ParameterGlide& glide, const RateTiming* timing, Proc
   }
 }
 
+// The DLL's line holds, after frame n, {L(n−1), R(n), L(n)}: the left output
+// reads two frames back, the right one. At 44100 the rate path delays the
+// left by its allpass's b2 (x two frames back) and the right by its b1 (x one
+// frame back), with no whole frames from the ring and no feedback.
+void carry_state_to_rate_path(ProcessorState& state, RateDelayState& delay_state) {
+  delay_state = RateDelayState{};
+  delay_state.in_1[0] = state.delay[2];
+  delay_state.in_1[1] = state.delay[1];
+  delay_state.in_2[0] = state.delay[0];
+  state.vbass_recurrence[0] = state.vbass_recurrence[1] = 0.0;  // taken afresh from the phase
+}
+
+void carry_state_to_tuned_path(ProcessorState& state, const RateDelayState& delay_state) {
+  for (int j = 0; j < 2; ++j) unscale_stages(state, j);
+  state.delay[0] = delay_state.in_2[0];
+  state.delay[1] = delay_state.in_1[1];
+  state.delay[2] = delay_state.in_1[0];
+}
+
 // The player may call with a stack aligned to 4 bytes only; the pairs need 16.
 #if defined(__i386__)
 __attribute__((force_align_arg_pointer))

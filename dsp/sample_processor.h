@@ -72,6 +72,14 @@ void process_float_gliding(ParameterGlide& glide, const RateTiming* timing, Proc
                            float* out_left, float* out_right, int frame_count,
                            FullScale full_scale = FullScale::clip);
 
+// At 44100 frames per second an instance may run either arithmetic: the DLL's
+// own (process_float), or the one for other rates on a map derived for 44100
+// (process_float_at_rate), whose treble delays are then whole frames and
+// whose sound differs only by rounding. These carry an instance's history from
+// one to the other, so a switch between them is seamless.
+void carry_state_to_rate_path(ProcessorState& state, RateDelayState& delay_state);
+void carry_state_to_tuned_path(ProcessorState& state, const RateDelayState& delay_state);
+
 // The DLL's entry: its own parameters and state. The sample rate is not used.
 int modify_samples(DspModule* module, short* samples, int frame_count, int bits_per_sample,
                    int channel_count, int sample_rate);

@@ -97,17 +97,22 @@ inline int percent_of(float value) {
 inline int switch_of(float value) { return value > 0.0f ? 1 : 0; }
 
 // A host fixes the rate at instantiation; one that changes it makes a new
-// instance. At 44100 frames per second the instance runs the DLL's arithmetic
-// itself; at any other rate, what depends on time is derived for that rate so
-// the sound is the one the DLL gives at 44100. A control the host moves glides
-// to its new value; with controls held the processor runs on its own.
+// instance. At any rate but 44100 frames per second, what depends on time is
+// derived for that rate so the sound is the one the DLL gives at 44100. At
+// 44100 with "Clip at full scale" on, the instance runs the DLL's arithmetic
+// itself, bit for bit; with it off (the default) it runs the other rates'
+// arithmetic on values derived for 44100, the same sound within rounding and
+// a good deal faster (the DLL's oscillator takes a cosine per frame). A
+// control the host moves glides to its new value; with controls held the
+// processor runs on its own.
 class Instance {
  public:
   explicit Instance(double rate)
-      : tuned_rate_(rate == tuned_frames_per_second),
+      : at_tuned_rate_(rate == tuned_frames_per_second),
+        exact_(at_tuned_rate_ && default_clip != 0),
         glide_frames_(frames_in(settle_time_constants * control_glide_seconds, rate)),
         bypass_(bypass_fade_seconds, rate) {
-    if (!tuned_rate_) derive_sample_rate_map(rate_map_, rate);
+    derive_sample_rate_map(rate_map_, rate);
     glide_.weight = glide_weight(control_glide_seconds * rate);
     const ToneSettings defaults = default_tone_settings();
     for (unsigned k = 0; k < slider_count; ++k) set_slider(k, defaults.percent[k]);
@@ -132,6 +137,9 @@ class Instance {
   // Controls take effect from this block on, gliding there. Nothing here
   // allocates, locks or calls the system.
   void run(unsigned frames) {
+    const bool clip = clip_target();
+    full_scale_ = clip ? FullScale::clip : FullScale::pass;
+    if (at_tuned_rate_ && clip != exact_) switch_arithmetic(clip);
     const bool moved = read_controls();
     const double enabled = enabled_target();
     if (!started_) {
@@ -145,7 +153,6 @@ class Instance {
       bypass_.aim(enabled);
     }
 
-    full_scale_ = clip_target() ? FullScale::clip : FullScale::pass;
     const int n = static_cast<int>(frames);
     if (bypass_.settled() && bypass_.mix == 1.0) {
       process(audio_[in_left], audio_[in_right], audio_[out_left], audio_[out_right], 0, n);
@@ -159,7 +166,7 @@ class Instance {
 
   const RateTiming* target_timing() const {
     // The treble delay's timing follows the treble corner, slider 3.
-    return tuned_rate_ ? nullptr : &rate_map_.timing[applied_[3 - 1]];
+    return exact_ ? nullptr : &rate_map_.timing[applied_[3 - 1]];
   }
   GlidePoint target_point() const { return glide_point(parameters_, target_timing()); }
 
@@ -187,6 +194,22 @@ class Instance {
   double enabled_target() const {
     const float* enabled = control_[enabled_switch - first_slider];
     return !enabled || switch_of(*enabled) ? 1.0 : 0.0;
+  }
+
+  // At 44100: from the DLL's arithmetic to the other rates' or back, with the
+  // history carried over and the sliders' values taken afresh for it. A glide
+  // under way ends at its target.
+  void switch_arithmetic(bool exact) {
+    if (exact)
+      carry_state_to_tuned_path(state_, delay_state_);
+    else
+      carry_state_to_rate_path(state_, delay_state_);
+    exact_ = exact;
+    for (unsigned k = 0; k < slider_count; ++k) set_slider(k, applied_[k]);
+    if (!started_) return;
+    settle(glide_, target_point());
+    if (const RateTiming* timing = target_timing())
+      std::copy(std::begin(timing->delay_whole), std::end(timing->delay_whole), glide_whole_);
   }
 
   bool clip_target() const {
@@ -225,7 +248,7 @@ class Instance {
     if (done == n) return;
     first += done;
     n -= done;
-    if (tuned_rate_) {
+    if (exact_) {
       process_float(parameters_, state_, in_l + first, in_r + first, out_l + first, out_r + first, n,
                     full_scale_);
     } else {
@@ -253,7 +276,7 @@ class Instance {
   }
 
   void set_slider(unsigned k, int percent) {
-    if (tuned_rate_)
+    if (exact_)
       set_tone_parameter(parameters_, k + 1, percent);
     else
       set_tone_parameter_at_rate(parameters_, rate_map_, k + 1, percent);
@@ -262,7 +285,8 @@ class Instance {
 
   static constexpr int wet_frames = 256;
 
-  bool tuned_rate_;
+  bool at_tuned_rate_;
+  bool exact_;  // the DLL's arithmetic
   int glide_frames_;
   BypassFade bypass_;
   SampleRateMap rate_map_;
