@@ -5,9 +5,10 @@
 #     version VERSION maps to (even, the minor never 0, as LV2 wants of a
 #     stable release), the license as a URI and percent units on the sliders;
 #   - lv2apply and ffmpeg's lv2 filter give exactly tesmar-render's float path
-#     on the same input, with the default controls and with others, and that
-#     output x 32768 truncates to the 16-bit path's samples (save where the
-#     float's rounding carries a value onto the next whole number);
+#     on the same input, with the default controls and with others, and with
+#     the clip switch on the output x 32768 truncates to the 16-bit path's
+#     samples (save where the float's rounding carries a value onto the next
+#     whole number);
 #   - two instances in one ffmpeg chain, with different controls, each give
 #     their own sound (the chain equals two renders one after the other);
 #   - a mono input reaches ffmpeg's filter as stereo.
@@ -79,9 +80,11 @@ ffmpeg_lv2() {  # IN OUT FILTERS
 ffmpeg_lv2 "$work/in.wav" "$work/ffmpeg.wav" "lv2=p=$ffmpeg_uri"
 check "ffmpeg's lv2 filter with the default controls equals tesmar-render --float" \
   $samples same "$work/ffmpeg.wav" "$work/defaults.wav"
+# With the clip switch on, the DLL's own arithmetic.
 "$render" "$work/in.wav" "$work/defaults-16.wav"
-check "ffmpeg's output x 32768 truncates to the DLL's 16-bit samples, save values rounding carried" \
-  $samples truncates "$work/ffmpeg.wav" "$work/defaults-16.wav"
+ffmpeg_lv2 "$work/in.wav" "$work/ffmpeg-clip.wav" "lv2=p=$ffmpeg_uri:c=clip=1"
+check "ffmpeg's output with the clip on x 32768 truncates to the DLL's 16-bit samples, save values rounding carried" \
+  $samples truncates "$work/ffmpeg-clip.wav" "$work/defaults-16.wav"
 ffmpeg_lv2 "$work/in.wav" "$work/ffmpeg-custom.wav" \
   "lv2=p=$ffmpeg_uri:c=bass=60|treb=70|vbass_freq=40|vbass_gain=80|vbass_enable=0"
 check "ffmpeg's lv2 filter with other controls equals tesmar-render --float" \

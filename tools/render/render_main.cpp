@@ -6,8 +6,9 @@
 // Parameters are set from the settings keys and their defaults exactly as the
 // plug-in's window sets them when it is created. --float runs the float path
 // that the Linux plug-ins use on stereo input (PCM, or float samples) and writes
-// 32-bit float samples, unclamped as the plug-ins' default is, or clamped at
-// full scale with --clip. --export prints the settings for a Linux host of the
+// 32-bit float samples: the plug-ins' own instance at 44100 frames per second,
+// unclamped as the plug-ins' default is, or with --clip clamped at full scale
+// and computed as the DLL computes. --export prints the settings for a Linux host of the
 // plug-ins (settings_export.h). A settings file the player would read without
 // a word (not text, no section of ours, a value that is not a number) is an
 // error unless --lenient is given. The manual page is tesmar-render.1.
@@ -21,6 +22,7 @@
 #include "dsp/block_walk.h"
 #include "dsp/sample_processor.h"
 #include "dsp/tone_parameters.h"
+#include "plugins/stereo_plugin.h"
 #include "settings/slider_settings.h"
 #include "tools/render/frequency_response.h"
 #include "tools/render/profile_reader.h"
@@ -250,10 +252,25 @@ bool render(Instance& instance, WavReader& in, WavWriter& out, int block_frames)
   }
 }
 
-// The float path: channels apart, as plug-in hosts pass them.
-bool render_float(Instance& instance, WavReader& in, WavWriter& out, int block_frames, FullScale full_scale) {
+// The float path: the Linux plug-ins' own instance at 44100 frames per
+// second, its controls set from the start as a host sets them, the channels
+// apart as hosts pass them. Its sliders take whole percents 0..100.
+bool render_float(const ToneSettings& settings, WavReader& in, WavWriter& out, int block_frames, bool clip) {
+  using namespace stereo_plugin;
+  stereo_plugin::Instance plugin(tuned_frames_per_second);
+  float controls[port_count - first_slider] = {};
+  for (unsigned k = 0; k < slider_count; ++k) controls[k] = static_cast<float>(settings.percent[k]);
+  controls[ebs_switch - first_slider] = settings.vbass_enable != 0 ? 1.0f : 0.0f;
+  controls[enabled_switch - first_slider] = 1.0f;
+  controls[clip_switch - first_slider] = clip ? 1.0f : 0.0f;
+  for (unsigned port = first_slider; port < port_count; ++port) plugin.connect(port, &controls[port - first_slider]);
+  plugin.activate();
   std::vector<float> frames(2 * static_cast<size_t>(block_frames));
   std::vector<float> left(static_cast<size_t>(block_frames)), right(left.size());
+  plugin.connect(in_left, left.data());
+  plugin.connect(in_right, right.data());
+  plugin.connect(out_left, left.data());
+  plugin.connect(out_right, right.data());
   for (;;) {
     const long n = in.read(frames.data(), block_frames);
     if (n <= 0) return true;
@@ -261,8 +278,7 @@ bool render_float(Instance& instance, WavReader& in, WavWriter& out, int block_f
       left[i] = frames[2 * i];
       right[i] = frames[2 * i + 1];
     }
-    process_float(instance.parameters, instance.state, left.data(), right.data(), left.data(),
-                  right.data(), static_cast<int>(n), full_scale);
+    plugin.run(static_cast<unsigned>(n));
     for (long i = 0; i < n; ++i) {
       frames[2 * i] = left[i];
       frames[2 * i + 1] = right[i];
@@ -309,7 +325,7 @@ int print_export(const Options& o, const ToneSettings& stored) {
   return std::fflush(stdout) == 0 ? 0 : fail("standard output", "cannot write");
 }
 
-int render_file(const Options& o, Instance& instance) {
+int render_file(const Options& o, const ToneSettings& settings, Instance& instance) {
   const std::string& in_path = o.files[0];
   const std::string& out_path = o.files[1];
   WavReader in;
@@ -321,8 +337,7 @@ int render_file(const Options& o, Instance& instance) {
   if (o.float_path) out_format.sf_format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
   WavWriter out;
   if (!out.open(out_path, out_format, error)) return fail(out_path, error);
-  const bool ok = o.float_path ? render_float(instance, in, out, o.block_frames,
-                                              o.clip ? FullScale::clip : FullScale::pass)
+  const bool ok = o.float_path ? render_float(settings, in, out, o.block_frames, o.clip)
                   : in.format().bits == 16 ? render<short>(instance, in, out, o.block_frames)
                                            : render<int>(instance, in, out, o.block_frames);
   if (!ok) return fail(out_path, "cannot write");
@@ -350,5 +365,5 @@ int main(int argc, char** argv) {
   }
   Instance instance;
   apply_tone_settings(instance.parameters, settings);
-  return render_file(o, instance);
+  return render_file(o, settings, instance);
 }
