@@ -42,11 +42,11 @@ seed_wav() {
   local seeds=$out/seeds/wav_reader
   mkdir -p "$seeds"
   if command -v sox >/dev/null; then
-    local spec
-    for spec in "-b 16 -e signed-integer -c 2" "-b 8 -e unsigned-integer -c 1" "-b 24 -e signed-integer -c 2" \
+    local form
+    for form in "-b 16 -e signed-integer -c 2" "-b 8 -e unsigned-integer -c 1" "-b 24 -e signed-integer -c 2" \
       "-b 32 -e signed-integer -c 3" "-b 32 -e floating-point -c 2"; do
       # shellcheck disable=SC2086
-      sox -n -r 8000 $spec "$seeds/$(tr -d ' -' <<<"$spec").wav" synth 0.002 sine 440 2>/dev/null
+      sox -n -r 8000 $form "$seeds/$(tr -d ' -' <<<"$form").wav" synth 0.002 sine 440 2>/dev/null
     done
   fi
 }
