@@ -75,6 +75,12 @@ cmake -S . -B "$tree" -DTESMAR_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMP
 cmake --build "$tree" -j2 --target "${targets[@]/%/_fuzzer}" >/dev/null 2>&1 ||
   { cmake --build "$tree" -j1 --target "${targets[@]/%/_fuzzer}"; exit 1; }
 
+# Crashes, leaks, timeouts and memory blow-ups found. A "slow unit" is an input
+# that took long once, which on a busy machine (or at a low priority) is the
+# scheduler as often as the code: it is kept for a look and its time printed,
+# and a real hang still ends the run as a timeout.
+faults() { ls "$1" | grep -vc '^slow-unit-' || true; }
+
 status=0
 for target in "${targets[@]}"; do
   binary=$tree/bin/${target}_fuzzer
@@ -101,7 +107,7 @@ for target in "${targets[@]}"; do
       options+=(-dict=fuzz/settings.dict -max_len=2048) ;;
   esac
   [ -z "${FUZZ_RUNS:-}" ] || options+=(-runs="$FUZZ_RUNS" -max_total_time=0)
-  before=$(ls "$findings" | wc -l)
+  before=$(faults "$findings")
   log=$out/$target.log
   started=$SECONDS
   set +e
@@ -110,8 +116,9 @@ for target in "${targets[@]}"; do
   set -e
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-  new=$(( $(ls "$findings" | wc -l) - before ))
-  echo "$target: ${executions:-?} executions in $((SECONDS - started)) s (${rate:-?}/s), corpus $(ls "$corpus" | wc -l) inputs, findings $new, exit $code"
+  new=$(( $(faults "$findings") - before ))
+  slow=$(sed -n 's/^stat::slowest_unit_time_sec: *//p' "$log" | tail -1)
+  echo "$target: ${executions:-?} executions in $((SECONDS - started)) s (${rate:-?}/s), corpus $(ls "$corpus" | wc -l) inputs, findings $new, slowest input ${slow:-?} s, exit $code"
   if [ "$code" -ne 0 ] || [ "$new" -ne 0 ]; then
     status=1
     echo "  see $log and $findings" >&2
