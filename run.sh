@@ -17,10 +17,13 @@ in=${in:-$build/native/demo.wav}
 out=${out:-$root/out/demo-processed.wav}
 
 # native: the demo clip; win32: the shipped DLL and dsp_host, run under 32-bit Wine.
+# A first run installs and builds for minutes: each stage says so on the terminal.
 mkdir -p "$build"
-TESMAR_TREES="native win32" tools/build.sh >"$build/run-build.log" 2>&1 || {
-  tail -30 "$build/run-build.log" >&2
-  echo "run.sh: the build failed; the full log is $build/run-build.log" >&2
+source tools/stages.sh
+export TESMAR_LOG=$build/run-build.log TESMAR_PROGRESS_FD=3
+exec 3>&1
+TESMAR_TREES="native win32" tools/build.sh >"$TESMAR_LOG" 2>&1 || {
+  stage_failed run.sh "$TESMAR_LOG"
   exit 1
 }
 mkdir -p "$(dirname "$out")"
@@ -60,6 +63,7 @@ play_with_window() {
   wait $host
 }
 mkdir -p "$root/out"
+progress "$(date +%H:%M:%S) starting the player: the plug-in's window shows while $(basename "$in") plays in real time"
 if [ -z "${DISPLAY:-}" ]; then
   # A virtual desktop of our own, with a window manager as users have.
   start_virtual_desktop

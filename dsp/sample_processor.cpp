@@ -68,6 +68,10 @@ struct BlockParameters {
   double twice_cos_step;
   Pair bass_new, treb_part, out_gain;
   Pair treb_last_scale;  // with the stages held scaled: c^4 of the treble cascade
+  // The output's bounds before conversion: the 16-bit range, in the processor's
+  // units (over 32768 at other rates), or the float range for float hosts that
+  // keep the headroom.
+  Pair output_floor, output_ceiling;
   // Four units in the last place of the largest b × 0.6 the limits allow, plus
   // the smallest normal number: at least twice the distance of any b × 0.6 from
   // its target (a not-a-number sends every frame to the division).
@@ -345,17 +349,17 @@ inline void step_oscillator(Registers<Delay>& r, const BlockParameters& p) {
 }
 
 // G × y × 32767 (the product is commutative bit for bit), clamped to the
-// 16-bit range before any conversion, so values beyond the int range stay at
+// block's bounds before any conversion, so values beyond the int range stay at
 // the bound of their sign (a not-a-number gives the lower bound).
 template <typename Delay>
 inline Pair output_of(const BlockParameters& p, Pair y) {
   if constexpr (Delay::dll_arithmetic) {
-    const Pair out = _mm_max_pd(_mm_mul_pd(_mm_mul_pd(p.gain, y), both(output_scale)), both(-32768.0));
-    return _mm_min_pd(out, both(32767.0));
+    const Pair out = _mm_max_pd(_mm_mul_pd(_mm_mul_pd(p.gain, y), both(output_scale)), p.output_floor);
+    return _mm_min_pd(out, p.output_ceiling);
   } else {
     // Over 32768 already (RateFloatFrames).
-    const Pair out = _mm_max_pd(_mm_mul_pd(y, p.out_gain), both(-32768.0 * input_scale));
-    return _mm_min_pd(out, both(32767.0 * input_scale));
+    const Pair out = _mm_max_pd(_mm_mul_pd(y, p.out_gain), p.output_floor);
+    return _mm_min_pd(out, p.output_ceiling);
   }
 }
 
@@ -664,7 +668,23 @@ BlockParameters block_parameters(const ToneParameters& parameters) {
   p.level_margin = both(std::fabs(hi) * level_factor * 0x1p-50 + DBL_MIN);
   p.lo = both(hi * -1.0);
   p.gain = both(parameters.preamp.load(relaxed) * preamp_factor);
+  p.output_floor = both(-32768.0);
+  p.output_ceiling = both(32767.0);
   return p;
+}
+
+// The float path's bounds: the 16-bit range as the DLL clamps, or, for hosts
+// that keep the headroom, the float range, so every output stays finite. At
+// other rates the outputs come over 32768.
+void use_float_bounds(BlockParameters& p, FullScale full_scale, bool over_32768) {
+  const double unit = over_32768 ? input_scale : 1.0;
+  if (full_scale == FullScale::clip) {
+    p.output_floor = both(-32768.0 * unit);
+    p.output_ceiling = both(32767.0 * unit);
+  } else {
+    p.output_floor = both(-FLT_MAX / input_scale * unit);
+    p.output_ceiling = both(FLT_MAX / input_scale * unit);
+  }
 }
 
 template <typename Frames, typename Delay>
@@ -687,10 +707,11 @@ void process(const BlockParameters& p, const std::atomic<int>& vbass_enable, Reg
 
 // At the tuned rate: the DLL's own arithmetic.
 template <typename Frames>
-void process(const ToneParameters& parameters, ProcessorState& state, const Frames& frames, int frame_count) {
+void process(const BlockParameters& p, const ToneParameters& parameters, ProcessorState& state, const Frames& frames,
+             int frame_count) {
   Registers<InterleavedDelay> r = load<InterleavedDelay>(state);
   std::memcpy(r.delay.line, state.delay, sizeof state.delay);
-  process(block_parameters(parameters), parameters.vbass_enable, r, frames, frame_count);
+  process(p, parameters.vbass_enable, r, frames, frame_count);
   std::memcpy(state.delay, r.delay.line, sizeof state.delay);
   store(r, state);
 }
@@ -710,15 +731,17 @@ class DefaultFloatingPointMode {
 int process_samples(const ToneParameters& parameters, ProcessorState& state, short* samples,
                     int frame_count, int bits_per_sample, int channel_count) {
   if (bits_per_sample != 16 || channel_count != 2 || frame_count <= 0) return frame_count;
-  process(parameters, state, ShortFrames{samples}, frame_count);
+  process(block_parameters(parameters), parameters, state, ShortFrames{samples}, frame_count);
   return frame_count;
 }
 
 void process_float(const ToneParameters& parameters, ProcessorState& state, const float* in_left,
-                   const float* in_right, float* out_left, float* out_right, int frame_count) {
+                   const float* in_right, float* out_left, float* out_right, int frame_count, FullScale full_scale) {
   if (frame_count <= 0) return;
   const DefaultFloatingPointMode mode;
-  process(parameters, state, FloatFrames{in_left, in_right, out_left, out_right}, frame_count);
+  BlockParameters p = block_parameters(parameters);
+  use_float_bounds(p, full_scale, false);
+  process(p, parameters, state, FloatFrames{in_left, in_right, out_left, out_right}, frame_count);
 }
 
 namespace {
@@ -823,11 +846,12 @@ void hold_stages_scaled(BlockParameters& p, ProcessorState& state) {
 
 void process_float_at_rate(const ToneParameters& parameters, const RateTiming& timing, ProcessorState& state,
                            RateDelayState& delay_state, const float* in_left, const float* in_right,
-                           float* out_left, float* out_right, int frame_count) {
+                           float* out_left, float* out_right, int frame_count, FullScale full_scale) {
   if (frame_count <= 0) return;
   const DefaultFloatingPointMode mode;
   BlockParameters p = block_parameters(parameters);
   use_rate_timing(p, timing);
+  use_float_bounds(p, full_scale, true);
   hold_stages_scaled(p, state);
   Registers<HeldFractionalDelay> r = load_at_rate<HeldFractionalDelay>(state, timing, delay_state);
   start_recurrence(p, r, state);
@@ -837,10 +861,11 @@ void process_float_at_rate(const ToneParameters& parameters, const RateTiming& t
 
 void process_float_gliding(ParameterGlide& glide, const RateTiming* timing, ProcessorState& state,
                            RateDelayState& delay_state, const float* in_left, const float* in_right,
-                           float* out_left, float* out_right, int frame_count) {
+                           float* out_left, float* out_right, int frame_count, FullScale full_scale) {
   if (frame_count <= 0) return;
   const DefaultFloatingPointMode mode;
   BlockParameters p{};
+  use_float_bounds(p, full_scale, timing != nullptr);
   for (int j = 0; j < 2; ++j) unscale_stages(state, j);
   if (timing) {
     use_rate_timing(p, *timing);
@@ -854,6 +879,25 @@ void process_float_gliding(ParameterGlide& glide, const RateTiming* timing, Proc
     std::memcpy(state.delay, r.delay.line, sizeof state.delay);
     store(r, state);
   }
+}
+
+// The DLL's line holds, after frame n, {L(n−1), R(n), L(n)}: the left output
+// reads two frames back, the right one. At 44100 the rate path delays the
+// left by its allpass's b2 (x two frames back) and the right by its b1 (x one
+// frame back), with no whole frames from the ring and no feedback.
+void carry_state_to_rate_path(ProcessorState& state, RateDelayState& delay_state) {
+  delay_state = RateDelayState{};
+  delay_state.in_1[0] = state.delay[2];
+  delay_state.in_1[1] = state.delay[1];
+  delay_state.in_2[0] = state.delay[0];
+  state.vbass_recurrence[0] = state.vbass_recurrence[1] = 0.0;  // taken afresh from the phase
+}
+
+void carry_state_to_tuned_path(ProcessorState& state, const RateDelayState& delay_state) {
+  for (int j = 0; j < 2; ++j) unscale_stages(state, j);
+  state.delay[0] = delay_state.in_2[0];
+  state.delay[1] = delay_state.in_1[1];
+  state.delay[2] = delay_state.in_1[0];
 }
 
 // The player may call with a stack aligned to 4 bytes only; the pairs need 16.

@@ -41,27 +41,32 @@ constexpr LADSPA_PortDescriptor control_in = LADSPA_PORT_CONTROL | LADSPA_PORT_I
 
 constexpr LADSPA_PortDescriptor port_kinds[ladspa_port_count] = {
     audio_kind(0), audio_kind(1), audio_kind(2), audio_kind(3), control_in, control_in,
-    control_in,    control_in,    control_in,    control_in,    control_in, control_in,
+    control_in,    control_in,    control_in,    control_in,    control_in, control_in, control_in,
 };
 
 const char* const port_names[ladspa_port_count] = {
     audio_ports[0].name,     audio_ports[1].name,     audio_ports[2].name,     audio_ports[3].name,
     slider_settings[0].label, slider_settings[1].label, slider_settings[2].label, slider_settings[3].label,
     slider_settings[4].label, slider_settings[5].label, slider_settings[6].label, ebs_name,
+    clip_name,
 };
 
 constexpr LADSPA_PortRangeHint port_hints[ladspa_port_count] = {
     {0, 0, 0},      {0, 0, 0},      {0, 0, 0},      {0, 0, 0},
     slider_hint(1), slider_hint(2), slider_hint(3), slider_hint(4),
     slider_hint(5), slider_hint(6), slider_hint(7), {LADSPA_HINT_TOGGLED | LADSPA_HINT_DEFAULT_1, 0, 0},
+    {LADSPA_HINT_TOGGLED | (default_clip ? LADSPA_HINT_DEFAULT_1 : LADSPA_HINT_DEFAULT_0), 0, 0},
 };
 
 LADSPA_Handle instantiate(const LADSPA_Descriptor*, unsigned long rate) {
   return new (std::nothrow) Instance(static_cast<double>(rate));
 }
 
+// LADSPA's ports are the instance's, save the clip switch, which takes the
+// place where LV2 has its bypass.
 void connect_port(LADSPA_Handle instance, unsigned long port, LADSPA_Data* data) {
-  if (port < ladspa_port_count) static_cast<Instance*>(instance)->connect(static_cast<unsigned>(port), data);
+  if (port >= ladspa_port_count) return;
+  static_cast<Instance*>(instance)->connect(port == ladspa_clip_port ? clip_switch : static_cast<unsigned>(port), data);
 }
 
 void activate(LADSPA_Handle instance) { static_cast<Instance*>(instance)->activate(); }

@@ -26,9 +26,10 @@ inline std::string turtle_string(const std::string& text) {
 
 // The statements of one preset (without prefixes). subject is a Turtle IRI
 // reference such as "<urn:tesmar:dsp#neutral>" or "<>"; controls are whole
-// percentages 0..100 and a switch of 0 or 1, as the plug-in's ports take them.
+// percentages 0..100 and a switch of 0 or 1, as the plug-in's ports take them,
+// and clip the clip switch, stated so that a preset sets it whatever it was.
 inline std::string lv2_preset_statements(const std::string& subject, const std::string& label,
-                                         const std::string& comment, const ToneSettings& controls) {
+                                         const std::string& comment, const ToneSettings& controls, int clip) {
   std::string ports;
   auto port = [&](const char* symbol, int value) {
     ports += std::string(ports.empty() ? "" : " , ") + "[\n    lv2:symbol \"" + symbol +
@@ -37,6 +38,7 @@ inline std::string lv2_preset_statements(const std::string& subject, const std::
   for (int number = 1; number <= tone_parameter_count; ++number)
     port(slider_settings[number - 1].key, controls.percent[number - 1]);
   port(ebs_symbol, controls.vbass_enable);
+  port(clip_symbol, clip);
   return subject + "\n  a pset:Preset ;\n  lv2:appliesTo <" + lv2_uri + "> ;\n  rdfs:label " +
          turtle_string(label) + " ;\n" +
          (comment.empty() ? "" : "  rdfs:comment " + turtle_string(comment) + " ;\n") + "  lv2:port " +

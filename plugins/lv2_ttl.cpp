@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   // The host's bypass: off fades to the dry input, on fades back.
   ports += ", " + control_port(enabled_switch, enabled_symbol, enabled_name, 1, 1,
                                "lv2:portProperty lv2:toggled ;\n    lv2:designation lv2:enabled");
+  ports += ", " + control_port(clip_switch, clip_symbol, clip_name, default_clip, 1, "lv2:portProperty lv2:toggled");
 
   const std::string plugin =
       std::string(prefixes) + uri + "\n  a lv2:Plugin, lv2:EQPlugin, doap:Project ;\n  doap:name \"" + name +
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
     const std::string subject = "<" + factory_preset_uri(p) + ">";
     preset_manifest += "\n" + subject + "\n  a pset:Preset ;\n  lv2:appliesTo " + uri +
                        " ;\n  rdfs:seeAlso <presets.ttl> .\n";
-    presets += lv2_preset_statements(subject, p.label, p.comment, p.controls) + "\n";
+    presets += lv2_preset_statements(subject, p.label, p.comment, p.controls, default_clip) + "\n";
   }
   return write(dir + "/manifest.ttl", manifest + preset_manifest) && write(dir + "/tesmar.ttl", plugin) &&
                  write(dir + "/presets.ttl", presets)

@@ -31,7 +31,8 @@ constexpr unsigned slider_count = tone_parameter_count;
 constexpr unsigned control_count = slider_count + 1;
 
 // Ports in the order the hosts number them: the audio, the sliders by
-// parameter number, the EBS switch, then (LV2 only) the host's bypass.
+// parameter number, the EBS switch, (LV2 only) the host's bypass, then the
+// clip switch, last so that no earlier port's number moves.
 enum Port : unsigned {
   in_left,
   in_right,
@@ -40,10 +41,13 @@ enum Port : unsigned {
   first_slider,
   ebs_switch = first_slider + slider_count,
   enabled_switch,
+  clip_switch,
   port_count
 };
-// LADSPA has no designated bypass port: its plug-in ends with the EBS switch.
-constexpr unsigned ladspa_port_count = enabled_switch;
+// LADSPA has no designated bypass port: its plug-in has the EBS switch, then
+// the clip switch as its last port.
+constexpr unsigned ladspa_port_count = enabled_switch + 1;
+constexpr unsigned ladspa_clip_port = enabled_switch;
 
 struct AudioPort {
   const char* symbol;
@@ -65,6 +69,12 @@ constexpr const char* ebs_symbol = "vbass_enable";
 constexpr const char* ebs_name = "EBS";
 constexpr const char* enabled_symbol = "enabled";
 constexpr const char* enabled_name = "Enabled";
+// Off by default: float in, float out, with the headroom a float chain
+// keeps, the level set by the fader after the plug-in. On, the output is
+// clamped to full scale exactly as the DLL clamps its 16-bit samples.
+constexpr const char* clip_symbol = "clip";
+constexpr const char* clip_name = "Clip at full scale";
+constexpr int default_clip = 0;
 
 // A moved control glides to its new value with this time constant (most of
 // the way in three of them), and the EBS switch fades its tone in or out: fast
@@ -87,17 +97,22 @@ inline int percent_of(float value) {
 inline int switch_of(float value) { return value > 0.0f ? 1 : 0; }
 
 // A host fixes the rate at instantiation; one that changes it makes a new
-// instance. At 44100 frames per second the instance runs the DLL's arithmetic
-// itself; at any other rate, what depends on time is derived for that rate so
-// the sound is the one the DLL gives at 44100. A control the host moves glides
-// to its new value; with controls held the processor runs on its own.
+// instance. At any rate but 44100 frames per second, what depends on time is
+// derived for that rate so the sound is the one the DLL gives at 44100. At
+// 44100 with "Clip at full scale" on, the instance runs the DLL's arithmetic
+// itself, bit for bit; with it off (the default) it runs the other rates'
+// arithmetic on values derived for 44100, the same sound within rounding and
+// a good deal faster (the DLL's oscillator takes a cosine per frame). A
+// control the host moves glides to its new value; with controls held the
+// processor runs on its own.
 class Instance {
  public:
   explicit Instance(double rate)
-      : tuned_rate_(rate == tuned_frames_per_second),
+      : at_tuned_rate_(rate == tuned_frames_per_second),
+        exact_(at_tuned_rate_ && default_clip != 0),
         glide_frames_(frames_in(settle_time_constants * control_glide_seconds, rate)),
         bypass_(bypass_fade_seconds, rate) {
-    if (!tuned_rate_) derive_sample_rate_map(rate_map_, rate);
+    derive_sample_rate_map(rate_map_, rate);
     glide_.weight = glide_weight(control_glide_seconds * rate);
     const ToneSettings defaults = default_tone_settings();
     for (unsigned k = 0; k < slider_count; ++k) set_slider(k, defaults.percent[k]);
@@ -122,6 +137,9 @@ class Instance {
   // Controls take effect from this block on, gliding there. Nothing here
   // allocates, locks or calls the system.
   void run(unsigned frames) {
+    const bool clip = clip_target();
+    full_scale_ = clip ? FullScale::clip : FullScale::pass;
+    if (at_tuned_rate_ && clip != exact_) switch_arithmetic(clip);
     const bool moved = read_controls();
     const double enabled = enabled_target();
     if (!started_) {
@@ -148,7 +166,7 @@ class Instance {
 
   const RateTiming* target_timing() const {
     // The treble delay's timing follows the treble corner, slider 3.
-    return tuned_rate_ ? nullptr : &rate_map_.timing[applied_[3 - 1]];
+    return exact_ ? nullptr : &rate_map_.timing[applied_[3 - 1]];
   }
   GlidePoint target_point() const { return glide_point(parameters_, target_timing()); }
 
@@ -178,6 +196,27 @@ class Instance {
     return !enabled || switch_of(*enabled) ? 1.0 : 0.0;
   }
 
+  // At 44100: from the DLL's arithmetic to the other rates' or back, with the
+  // history carried over and the sliders' values taken afresh for it. A glide
+  // under way ends at its target.
+  void switch_arithmetic(bool exact) {
+    if (exact)
+      carry_state_to_tuned_path(state_, delay_state_);
+    else
+      carry_state_to_rate_path(state_, delay_state_);
+    exact_ = exact;
+    for (unsigned k = 0; k < slider_count; ++k) set_slider(k, applied_[k]);
+    if (!started_) return;
+    settle(glide_, target_point());
+    if (const RateTiming* timing = target_timing())
+      std::copy(std::begin(timing->delay_whole), std::end(timing->delay_whole), glide_whole_);
+  }
+
+  bool clip_target() const {
+    const float* clip = control_[clip_switch - first_slider];
+    return clip ? switch_of(*clip) != 0 : default_clip != 0;
+  }
+
   void start_control_glide() {
     const RateTiming* timing = target_timing();
     GlidePoint target = target_point();
@@ -203,17 +242,18 @@ class Instance {
     if (glide_.frames_left > 0) {
       done = std::min(n, glide_.frames_left);
       process_float_gliding(glide_, target_timing(), state_, delay_state_, in_l + first, in_r + first,
-                            out_l + first, out_r + first, done);
+                            out_l + first, out_r + first, done, full_scale_);
       if (glide_.frames_left == 0) settle(glide_, target_point());
     }
     if (done == n) return;
     first += done;
     n -= done;
-    if (tuned_rate_) {
-      process_float(parameters_, state_, in_l + first, in_r + first, out_l + first, out_r + first, n);
+    if (exact_) {
+      process_float(parameters_, state_, in_l + first, in_r + first, out_l + first, out_r + first, n,
+                    full_scale_);
     } else {
       process_float_at_rate(parameters_, *target_timing(), state_, delay_state_, in_l + first, in_r + first,
-                            out_l + first, out_r + first, n);
+                            out_l + first, out_r + first, n, full_scale_);
     }
   }
 
@@ -236,7 +276,7 @@ class Instance {
   }
 
   void set_slider(unsigned k, int percent) {
-    if (tuned_rate_)
+    if (exact_)
       set_tone_parameter(parameters_, k + 1, percent);
     else
       set_tone_parameter_at_rate(parameters_, rate_map_, k + 1, percent);
@@ -245,7 +285,8 @@ class Instance {
 
   static constexpr int wet_frames = 256;
 
-  bool tuned_rate_;
+  bool at_tuned_rate_;
+  bool exact_;  // the DLL's arithmetic
   int glide_frames_;
   BypassFade bypass_;
   SampleRateMap rate_map_;
@@ -255,6 +296,7 @@ class Instance {
   ParameterGlide glide_;
   int glide_whole_[2] = {};
   bool started_ = false;
+  FullScale full_scale_ = FullScale::pass;
   float wet_[2][wet_frames];
   float* audio_[4] = {};
   const float* control_[port_count - first_slider] = {};

@@ -6,19 +6,22 @@
 #   win64   the same sources for 64-bit Windows: a compile check
 # TESMAR_BUILD names the build folder (default build): every build product, the
 # cross-built libpng and the Wine prefix go there. TESMAR_TREES limits the trees.
+# With TESMAR_PROGRESS_FD set, each stage is reported on it (tools/stages.sh).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 export TESMAR_BUILD=$(realpath -m "${TESMAR_BUILD:-build}")
 build=$TESMAR_BUILD
 trees=${TESMAR_TREES:-native win32 win64}
+source tools/stages.sh
 
+stage "setting up (packages, 32-bit Wine)"
 tools/setup.sh
 for tree in $trees; do
   case $tree in
-    native) toolchain=() ;;
-    win32) arch=i686 ;;
-    win64) arch=x86_64 ;;
+    native) toolchain=(); stage "building the native tree" ;;
+    win32) arch=i686; stage "building the 32-bit tree" ;;
+    win64) arch=x86_64; stage "building the 64-bit tree" ;;
     *) echo "build.sh: unknown tree '$tree'" >&2; exit 2 ;;
   esac
   if [ "$tree" != native ]; then
@@ -28,3 +31,4 @@ for tree in $trees; do
   [ -f "$build/$tree/CMakeCache.txt" ] || cmake -S . -B "$build/$tree" "${toolchain[@]}" >/dev/null
   cmake --build "$build/$tree" -j2
 done
+stage_done

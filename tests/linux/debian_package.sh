@@ -2,12 +2,18 @@
 # The Debian package that users install the Linux plug-ins with:
 #   - CPack makes one tesmar-dsp_VERSION_ARCH.deb with VERSION's version, a
 #     description, the bundle in /usr/lib/lv2/, the LADSPA library in
-#     /usr/lib/ladspa/ and the license as its copyright file, nothing else;
-#     the bundle holds the window (tesmar_ui.so), its X libraries declared;
-#   - lintian finds no error in it, and apt (simulating) would install it
-#     with what the machine's sources have, as the README's command does;
+#     /usr/lib/ladspa/, tesmar-render in /usr/bin/ with its manual page and
+#     the license as its copyright file, nothing else, and no maintainer
+#     script (plug-ins need no ldconfig); the bundle holds the window
+#     (tesmar_ui.so), its X libraries declared;
+#   - lintian --pedantic finds no error and no warning in it, and apt
+#     (simulating) would install it with what the machine's sources have;
 #   - unpacked into a scratch folder, lv2info finds the bundle there, and
-#     ffmpeg's lv2 and ladspa filters give tesmar-render's float path with it.
+#     ffmpeg's lv2 and ladspa filters give tesmar-render's float path with it;
+#   - installed with apt as the README says: tesmar-render --help and its
+#     manual page work, and the SoX line that --export prints works pasted as
+#     it is, with no LADSPA_PATH; `apt remove` then leaves nothing behind, no
+#     "rc" state waiting for a purge.
 # Usage: debian_package.sh BUILD_DIR   (the native tree)
 source "$(dirname "$0")/common.sh" "$1"
 source_root=$here/../..
@@ -39,13 +45,20 @@ expected='./usr/lib/ladspa/tesmar_ladspa.so
 ./usr/lib/lv2/tesmar.lv2/tesmar.ttl
 ./usr/lib/lv2/tesmar.lv2/tesmar_ui.so
 ./usr/share/doc/tesmar-dsp/changelog.gz
-./usr/share/doc/tesmar-dsp/copyright'
+./usr/share/doc/tesmar-dsp/copyright
+./usr/share/man/man1/tesmar-render.1.gz'
+files=$(grep -v '^./usr/bin/tesmar-render$' <<<"$files")
 [ "$files" = "$expected" ] || diff <(echo "$expected") <(echo "$files")
-check "it holds the bundle, the LADSPA library, the copyright and the changelog" [ "$files" = "$expected" ]
+check "it holds the bundle, the LADSPA library, the manual page, the copyright and the changelog" \
+  [ "$files" = "$expected" ]
+check "and tesmar-render, executable, in /usr/bin" \
+  grep -q "^-rwxr-xr-x .* ./usr/bin/tesmar-render$" <<<"$(dpkg-deb -c "$deb")"
+check "no maintainer scripts" bash -c '! dpkg-deb -I "$1" | grep -Eq "(pre|post)(inst|rm)"' _ "$deb"
 
-lintian "$deb" >"$work/lintian.out" 2>&1
+# Every tag lintian knows, the pedantic and experimental ones included.
+lintian -EIL +pedantic --display-experimental "$deb" >"$work/lintian.out" 2>&1
 sed 's/^/lintian: /' "$work/lintian.out"
-check "lintian finds no error" bash -c '! grep -q "^E:" "$1"' _ "$work/lintian.out"
+check "lintian --pedantic finds no error and no warning" bash -c '! grep -q "^[EW]:" "$1"' _ "$work/lintian.out"
 apt-get install -s "$deb" >"$work/apt.out" 2>&1
 grep -q "^Inst tesmar-dsp ($version " "$work/apt.out" || tail -n 5 "$work/apt.out"
 check "apt would install it" grep -q "^Inst tesmar-dsp ($version " "$work/apt.out"
@@ -68,5 +81,41 @@ host ffmpeg -nostdin -loglevel error -i "$work/in.wav" \
   -af 'ladspa=f=tesmar_ladspa:p=tesmar:c=c0=83|c1=60|c2=0|c3=70|c4=70|c5=17|c6=47|c7=0' -c:a pcm_f32le "$work/ladspa.wav"
 check "ffmpeg's ladspa filter with the unpacked library gives the plug-in's sound" \
   $samples same "$work/ladspa.wav" "$work/custom.wav"
+
+# --- installed as the README says, then removed --------------------------------------
+# apt waits for the package system while another install runs on the machine.
+apt_wait=(-o DPkg::Lock::Timeout=300)
+if dpkg-query -W -f='${Status}' tesmar-dsp 2>/dev/null | grep -q installed; then
+  fail "tesmar-dsp is installed on this machine already: the install test would change it"
+  finish
+  exit 1
+fi
+trap 'apt-get remove -y "${apt_wait[@]}" tesmar-dsp >/dev/null 2>&1; rm -rf "$work"' EXIT
+apt-get install -y "${apt_wait[@]}" "$deb" >"$work/apt-install.out" 2>&1
+check "apt installs it" bash -c 'dpkg-query -W -f="\${Status}" tesmar-dsp | grep -q "install ok installed"'
+(
+  failures=0
+  unset LV2_PATH LADSPA_PATH
+  cd "$work"
+  check "the installed tesmar-render --help prints the usage" bash -c '/usr/bin/tesmar-render --help | grep -q "^usage:"'
+  if command -v man >/dev/null; then
+    check "man finds its manual page" bash -c 'man -w tesmar-render | grep -q "/usr/share/man/man1/tesmar-render.1.gz"'
+  fi
+  printf '[dsp_tesmar]\nbass=60\ntreb=70\nvbass_enable=0\n' >plugin.ini
+  line=$(/usr/bin/tesmar-render --settings plugin.ini --export sox)
+  echo "--export sox: $line"
+  # Pasted as printed, with no variable set.
+  host sox -D in.wav -e floating-point -b 32 sox.wav $line
+  "$render" in.wav render.wav --float --clip --settings plugin.ini
+  sox -D render.wav -e floating-point -b 32 render-through-sox.wav 2>/dev/null
+  check "the printed SoX line works as it stands and gives the plug-in's sound" \
+    $samples same sox.wav render-through-sox.wav
+  exit $failures
+) || failures=$((failures + $?))
+apt-get remove -y "${apt_wait[@]}" tesmar-dsp >"$work/apt-remove.out" 2>&1
+check "apt remove takes it away whole: no 'rc' state, no file left" bash -c '
+  [ -z "$(dpkg-query -W -f="\${db:Status-Abbrev}" tesmar-dsp 2>/dev/null | tr -d " ")" ] ||
+    dpkg-query -W -f="\${db:Status-Abbrev}" tesmar-dsp 2>/dev/null | grep -q "^un"
+  ! [ -e /usr/lib/lv2/tesmar.lv2 ] && ! [ -e /usr/bin/tesmar-render ] && ! [ -e /usr/lib/ladspa/tesmar_ladspa.so ]'
 
 finish

@@ -21,8 +21,9 @@ expected='"Bass Freq" input, control, 0 to 100, default 75, integer
 "Pre Amp" input, control, 0 to 100, default 75, integer
 "EBS Freq" input, control, 0 to 100, default 25, integer
 "EBS Gain" input, control, 0 to 100, default 50, integer
-"EBS" input, control, toggled, default 1'
-check "analyseplugin lists the sliders with their hints and the EBS switch" \
+"EBS" input, control, toggled, default 1
+"Clip at full scale" input, control, toggled, default 0'
+check "analyseplugin lists the sliders with their hints, the EBS switch and the clip switch (off)" \
   bash -c '[ "$(sed -n "s/^\t*\(\"[^\"]*\" input, control.*\)/\1/p" <<<"$1")" = "$2" ]' _ "$analysis" "$expected"
 check "analyseplugin: stereo audio, hard real-time capable, label tesmar" bash -c '
   grep -q "Plugin Label: \"tesmar\"" <<<"$1" && grep -q "Environment: Normal or Hard Real-Time" <<<"$1" &&
@@ -34,12 +35,14 @@ settings=(--set bass=60 --set treb=70 --set vbass_freq=40 --set vbass_gain=80)
 controls=(83 60 0 70 70 40 80 1)  # the sliders in number order, then EBS
 "$render" "$work/in.wav" "$work/render.wav" --float "${settings[@]}" --ebs on
 
-# applyplugin reads and writes 16 bits: it rounds the float output down. It
+# applyplugin reads and writes 16 bits: it rounds the float output down, and
+# wants every control, the clip switch too (on, as a 16-bit host would). It
 # leaks its own buffers, so the leak check is left to the other hosts here.
+"$render" "$work/in.wav" "$work/render-clip.wav" --float --clip "${settings[@]}" --ebs on
 ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 \
-  host applyplugin "$work/in.wav" "$work/applyplugin.wav" "$ladspa_library" tesmar "${controls[@]}"
-check "applyplugin writes tesmar-render's float output rounded down to 16 bits" \
-  $samples floors "$work/applyplugin.wav" "$work/render.wav"
+  host applyplugin "$work/in.wav" "$work/applyplugin.wav" "$ladspa_library" tesmar "${controls[@]}" 1
+check "applyplugin writes tesmar-render's float output (clip on) rounded down to 16 bits" \
+  $samples floors "$work/applyplugin.wav" "$work/render-clip.wav"
 
 # SoX carries samples as 32-bit integers between effects, which rounds the
 # plug-in's float output once more: compare with the render taken the same way.

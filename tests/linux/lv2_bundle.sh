@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The LV2 bundle in real hosts:
 #   - lv2_validate finds no error; lv2info lists the ports with their ranges,
-#     defaults and properties; the description states VERSION's minor and
-#     micro version, the license as a URI and percent units on the sliders;
+#     defaults and properties; the description states the minor and micro
+#     version VERSION maps to (even, the minor never 0, as LV2 wants of a
+#     stable release), the license as a URI and percent units on the sliders;
 #   - lv2apply and ffmpeg's lv2 filter give exactly tesmar-render's float path
-#     on the same input, with the default controls and with others, and that
-#     output x 32768 truncates to the 16-bit path's samples (save where the
-#     float's rounding carries a value onto the next whole number);
+#     on the same input, with the default controls and with others, and with
+#     the clip switch on the output x 32768 truncates to the 16-bit path's
+#     samples (save where the float's rounding carries a value onto the next
+#     whole number);
 #   - two instances in one ffmpeg chain, with different controls, each give
 #     their own sound (the chain equals two renders one after the other);
 #   - a mono input reaches ffmpeg's filter as stereo.
@@ -37,16 +39,22 @@ grep -q "Default: *1.000000" <<<"$block" && grep -q "lv2core#toggled" <<<"$block
 block=$(awk '$1 == "Symbol:" {on = ($2 == "enabled")} on' <<<"$info")
 grep -q "Designation: *http://lv2plug.in/ns/lv2core#enabled" <<<"$block" && grep -q "Default: *1.000000" <<<"$block" &&
   grep -q "lv2core#toggled" <<<"$block" || ports_ok=0
-check "lv2info lists 4 audio ports, the sliders in percent with the settings' defaults, the EBS switch and lv2:enabled" \
+block=$(awk '$1 == "Symbol:" {on = ($2 == "clip")} on' <<<"$info")
+grep -q "Name: *Clip at full scale" <<<"$block" && grep -q "Default: *0.000000" <<<"$block" &&
+  grep -q "lv2core#toggled" <<<"$block" || ports_ok=0
+check "lv2info lists 4 audio ports, the sliders in percent with the settings' defaults, the EBS switch, lv2:enabled and clip (off)" \
   [ $ports_ok = 1 ]
 
 triples=$(sordi "$bundle/tesmar.ttl")
-IFS=. read -r _ minor micro < <(tr -d '[:space:]' <"$here/../../VERSION")
+IFS=. read -r _ minor patch < <(tr -d '[:space:]' <"$here/../../VERSION")
+lv2_minor=$((2 * (${minor:-0} + 1))) lv2_micro=$((2 * ${patch:-0}))
 statement() { grep -c "^$1 <http://lv2plug.in/ns/$2> $3 \.$" <<<"$triples"; }
-check "the plug-in states VERSION's minor and micro version and its license as a URI" bash -c '[ "$*" = "1 1 1" ]' _ \
-  "$(statement "<$uri>" lv2core#minorVersion "\"${minor:-0}\"^^<http://www.w3.org/2001/XMLSchema#integer>")" \
-  "$(statement "<$uri>" lv2core#microVersion "\"${micro:-0}\"^^<http://www.w3.org/2001/XMLSchema#integer>")" \
-  "$(grep -c "^<$uri> <http://usefulinc.com/ns/doap#license> <https://spdx.org/licenses/MIT> \.$" <<<"$triples")"
+check "the plug-in states VERSION's release as $lv2_minor.$lv2_micro (even, minor not 0) and its license as a URI" \
+  bash -c '[ "$1" = "1 1 1" ] && [ $(($2 % 2)) = 0 ] && [ $(($3 % 2)) = 0 ] && [ "$2" -gt 0 ]' _ \
+  "$(statement "<$uri>" lv2core#minorVersion "\"$lv2_minor\"^^<http://www.w3.org/2001/XMLSchema#integer>") $(
+  statement "<$uri>" lv2core#microVersion "\"$lv2_micro\"^^<http://www.w3.org/2001/XMLSchema#integer>") $(
+  grep -c "^<$uri> <http://usefulinc.com/ns/doap#license> <https://spdx.org/licenses/MIT> \.$" <<<"$triples")" \
+  "$lv2_minor" "$lv2_micro"
 check "the seven sliders are in percent (LV2 units)" \
   [ "$(statement "_:[a-z0-9]*" extensions/units#unit "<http://lv2plug.in/ns/extensions/units#pc>")" = 7 ]
 
@@ -72,9 +80,11 @@ ffmpeg_lv2() {  # IN OUT FILTERS
 ffmpeg_lv2 "$work/in.wav" "$work/ffmpeg.wav" "lv2=p=$ffmpeg_uri"
 check "ffmpeg's lv2 filter with the default controls equals tesmar-render --float" \
   $samples same "$work/ffmpeg.wav" "$work/defaults.wav"
+# With the clip switch on, the DLL's own arithmetic.
 "$render" "$work/in.wav" "$work/defaults-16.wav"
-check "ffmpeg's output x 32768 truncates to the DLL's 16-bit samples, save values rounding carried" \
-  $samples truncates "$work/ffmpeg.wav" "$work/defaults-16.wav"
+ffmpeg_lv2 "$work/in.wav" "$work/ffmpeg-clip.wav" "lv2=p=$ffmpeg_uri:c=clip=1"
+check "ffmpeg's output with the clip on x 32768 truncates to the DLL's 16-bit samples, save values rounding carried" \
+  $samples truncates "$work/ffmpeg-clip.wav" "$work/defaults-16.wav"
 ffmpeg_lv2 "$work/in.wav" "$work/ffmpeg-custom.wav" \
   "lv2=p=$ffmpeg_uri:c=bass=60|treb=70|vbass_freq=40|vbass_gain=80|vbass_enable=0"
 check "ffmpeg's lv2 filter with other controls equals tesmar-render --float" \

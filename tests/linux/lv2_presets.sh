@@ -9,8 +9,8 @@ source "$(dirname "$0")/common.sh" "$1"
 presets="python3 $here/lilv_presets.py"
 
 # Each preset as lines "LABEL: SYMBOL VALUE", sorted: from lilv's list, and
-# from the README's table (| Preset | URI | the seven sliders | EBS on/off |).
-symbols="bass_freq bass treb_freq treb preamp vbass_freq vbass_gain vbass_enable"
+# from the README's table (| Preset | URI | the seven sliders | EBS on/off | Clip on/off |).
+symbols="bass_freq bass treb_freq treb preamp vbass_freq vbass_gain vbass_enable clip"
 $presets list urn:tesmar:dsp >"$work/listed"
 while IFS=$'\t' read -r label controls; do
   set -- $controls
@@ -23,8 +23,8 @@ awk -F'|' -v symbols="$symbols" '$3 ~ /^ `urn:tesmar:dsp#/ {
 check "lilv lists the README's two presets with its values" \
   bash -c '[ "$(cut -d: -f1 "$1" | sort -u | wc -l)" = 2 ] && diff "$1" "$2"' _ "$work/readme-values" "$work/listed-values"
 window_defaults=$(for k in 0 1 2 3 4 5 6; do echo "Window defaults: $(cut -d' ' -f$((k + 1)) <<<"$symbols") ${default_percents[$k]}"; done
-  echo "Window defaults: vbass_enable 1")
-check "the window's defaults preset holds the window's defaults and EBS on" \
+  echo "Window defaults: vbass_enable 1"; echo "Window defaults: clip 0")
+check "the window's defaults preset holds the window's defaults, EBS on and the clip switch off" \
   diff <(sort <<<"$window_defaults") <(grep '^Window defaults:' "$work/listed-values")
 
 # Neutral's gain for a sine on both inputs, from its second second on.

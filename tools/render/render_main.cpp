@@ -1,13 +1,19 @@
 // tesmar-render: the plug-in's audio path run natively over a WAV file.
 //   tesmar-render IN.wav OUT.wav [--settings plugin.ini] [--set KEY=PERCENT]...
-//                 [--ebs on|off] [--block-frames N] [--float]
+//                 [--ebs on|off] [--block-frames N] [--float [--clip]]
 //   tesmar-render --response OUT.png [--settings plugin.ini] [--set KEY=PERCENT]...
 //   tesmar-render --export FORMAT [--settings plugin.ini] [--set KEY=PERCENT]... [--ebs on|off]
 // Parameters are set from the settings keys and their defaults exactly as the
 // plug-in's window sets them when it is created. --float runs the float path
 // that the Linux plug-ins use on stereo input (PCM, or float samples) and writes
-// 32-bit float samples. --export prints the settings for a Linux host of the
-// plug-ins (settings_export.h).
+// 32-bit float samples: the plug-ins' own instance at 44100 frames per second,
+// unclamped as the plug-ins' default is, or with --clip clamped at full scale
+// and computed as the DLL computes. --export prints the settings for a Linux host of the
+// plug-ins (settings_export.h). A settings file the player would read without
+// a word (not text, no section of ours, a value that is not a number) is an
+// error unless --lenient is given. The manual page is tesmar-render.1.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,6 +22,7 @@
 #include "dsp/block_walk.h"
 #include "dsp/sample_processor.h"
 #include "dsp/tone_parameters.h"
+#include "plugins/stereo_plugin.h"
 #include "settings/slider_settings.h"
 #include "tools/render/frequency_response.h"
 #include "tools/render/profile_reader.h"
@@ -33,21 +40,38 @@ int fail(const std::string& subject, const std::string& problem) {
   return exit_bad_input;
 }
 
+std::string key_list() {
+  std::string list;
+  for (const SliderSetting& s : slider_settings) list += std::string(list.empty() ? "" : ", ") + s.key;
+  return list + ", " + vbass_enable_key;
+}
+
 std::string format_list() {
   std::string list;
   for (const std::string& name : export_format_names()) list += (list.empty() ? "" : ", ") + name;
   return list;
 }
 
-int usage(const std::string& problem) {
-  std::fprintf(stderr,
-               "tesmar-render: %s\n"
+void print_usage(std::FILE* to) {
+  std::fprintf(to,
                "usage: tesmar-render IN.wav OUT.wav [--settings plugin.ini] [--set KEY=PERCENT]...\n"
-               "                     [--ebs on|off] [--block-frames N] [--float]\n"
-               "       tesmar-render --response OUT.png [--settings plugin.ini] [--set KEY=PERCENT]...\n"
+               "                     [--ebs on|off] [--block-frames N] [--float [--clip]] [--lenient]\n"
+               "       tesmar-render --response OUT.png [--settings plugin.ini] [--set KEY=PERCENT]... [--lenient]\n"
                "       tesmar-render --export FORMAT [--settings plugin.ini] [--set KEY=PERCENT]... [--ebs on|off]\n"
-               "FORMAT: %s\n",
-               problem.c_str(), format_list().c_str());
+               "                     [--lenient]\n"
+               "       tesmar-render --help\n"
+               "FORMAT: %s\n"
+               "KEY: %s\n"
+               "--float: the Linux plug-ins' float path (32-bit float output, not clamped; --clip: clamped\n"
+               "at full scale as the player's plug-in). --lenient: a settings file that is not text, has no\n"
+               "[%s] section or holds a value that is not a number gives the defaults with a warning\n"
+               "instead of an error. See tesmar-render(1).\n",
+               format_list().c_str(), key_list().c_str(), settings_section);
+}
+
+int usage(const std::string& problem) {
+  std::fprintf(stderr, "tesmar-render: %s\n", problem.c_str());
+  print_usage(stderr);
   return exit_bad_input;
 }
 
@@ -68,6 +92,9 @@ struct Options {
   int ebs = -1;  // -1: from the settings
   int block_frames = default_block_frames;
   bool float_path = false;
+  bool clip = false;
+  bool lenient = false;
+  bool help = false;
 };
 
 bool known_key(const std::string& key) {
@@ -94,7 +121,7 @@ std::string parse_options(int argc, char** argv, Options& o) {
       } else if (arg == "--export") {
         o.export_format = value;
         std::string unused;
-        if (!export_settings(value, ToneSettings{}, "", unused))
+        if (!export_settings(value, ToneSettings{}, ExportPlace{}, unused))
           return "--export: unknown format '" + value + "' (one of " + format_list() + ")";
       } else if (arg == "--set") {
         const size_t eq = value.find('=');
@@ -114,12 +141,20 @@ std::string parse_options(int argc, char** argv, Options& o) {
       }
     } else if (arg == "--float") {
       o.float_path = true;
+    } else if (arg == "--clip") {
+      o.clip = true;
+    } else if (arg == "--lenient") {
+      o.lenient = true;
+    } else if (arg == "--help" || arg == "-h") {
+      o.help = true;
+      return "";
     } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
       return "unknown option '" + arg + "'";
     } else {
       o.files.push_back(arg);
     }
   }
+  if (o.clip && !o.float_path) return "--clip goes with --float (the 16-bit path always clamps)";
   if (!o.export_format.empty() && !o.response_png.empty()) return "--export and --response do not go together";
   if (!o.export_format.empty()) return o.files.empty() ? "" : "--export takes no WAV files";
   if (!o.response_png.empty()) return o.files.empty() ? "" : "--response takes no WAV files";
@@ -128,14 +163,50 @@ std::string parse_options(int argc, char** argv, Options& o) {
 
 // The window's creation: each slider's stored percentage goes to the mapping,
 // then the EBS flag is kept as stored. label: the sliders as the window shows them.
+void warn(const std::string& subject, const std::string& problem) {
+  std::fprintf(stderr, "tesmar-render: warning: %s: %s\n", subject.c_str(), problem.c_str());
+}
+
+// What the player would pass over in silence is an error, or with --lenient a
+// warning (the defaults are taken instead). Returns false on an error.
+bool check_settings_file(const Options& o, ProfileSection::Load loaded, const ProfileSection& stored,
+                         std::string& error) {
+  struct Problem {
+    std::string what, then;
+  };
+  std::vector<Problem> problems;
+  const std::string defaults = "the defaults are used";
+  if (loaded == ProfileSection::Load::not_text) problems.push_back({"not a text file", defaults});
+  if (loaded == ProfileSection::Load::no_section)
+    problems.push_back({std::string("no [") + settings_section + "] section", defaults});
+  std::vector<std::string> keys;
+  for (const SliderSetting& s : slider_settings) keys.push_back(s.key);
+  keys.push_back(vbass_enable_key);
+  for (const std::string& key : keys)
+    if (!stored.readable(key))
+      problems.push_back({key + " = '" + stored.text(key) + "' is not a whole number", "its default is used"});
+  if (problems.empty()) return true;
+  if (o.lenient) {
+    for (const Problem& p : problems) warn(o.settings_path, p.what + ": " + p.then);
+    return true;
+  }
+  for (size_t k = 0; k + 1 < problems.size(); ++k) fail(o.settings_path, problems[k].what);
+  error = problems.back().what + " (--lenient takes the defaults instead)";
+  return false;
+}
+
 bool read_settings(const Options& o, ToneSettings& settings, std::string& label, std::string& error) {
   ProfileSection stored;
-  if (!o.settings_path.empty() && !stored.load(o.settings_path, settings_section)) {
-    error = "cannot read the settings file";
-    return false;
+  if (!o.settings_path.empty()) {
+    const ProfileSection::Load loaded = stored.load(o.settings_path, settings_section);
+    if (loaded == ProfileSection::Load::cannot_read) {
+      error = "cannot read the settings file";
+      return false;
+    }
+    if (!check_settings_file(o, loaded, stored, error)) return false;
   }
   auto value_of = [&](const std::string& key, int default_value) {
-    int v = stored.read_int(key, default_value);
+    int v = stored.readable(key) ? stored.read_int(key, default_value) : default_value;
     for (const auto& kv : o.overrides)
       if (kv.first == key) v = kv.second;
     return v;
@@ -181,10 +252,25 @@ bool render(Instance& instance, WavReader& in, WavWriter& out, int block_frames)
   }
 }
 
-// The float path: channels apart, as plug-in hosts pass them.
-bool render_float(Instance& instance, WavReader& in, WavWriter& out, int block_frames) {
+// The float path: the Linux plug-ins' own instance at 44100 frames per
+// second, its controls set from the start as a host sets them, the channels
+// apart as hosts pass them. Its sliders take whole percents 0..100.
+bool render_float(const ToneSettings& settings, WavReader& in, WavWriter& out, int block_frames, bool clip) {
+  using namespace stereo_plugin;
+  stereo_plugin::Instance plugin(tuned_frames_per_second);
+  float controls[port_count - first_slider] = {};
+  for (unsigned k = 0; k < slider_count; ++k) controls[k] = static_cast<float>(settings.percent[k]);
+  controls[ebs_switch - first_slider] = settings.vbass_enable != 0 ? 1.0f : 0.0f;
+  controls[enabled_switch - first_slider] = 1.0f;
+  controls[clip_switch - first_slider] = clip ? 1.0f : 0.0f;
+  for (unsigned port = first_slider; port < port_count; ++port) plugin.connect(port, &controls[port - first_slider]);
+  plugin.activate();
   std::vector<float> frames(2 * static_cast<size_t>(block_frames));
   std::vector<float> left(static_cast<size_t>(block_frames)), right(left.size());
+  plugin.connect(in_left, left.data());
+  plugin.connect(in_right, right.data());
+  plugin.connect(out_left, left.data());
+  plugin.connect(out_right, right.data());
   for (;;) {
     const long n = in.read(frames.data(), block_frames);
     if (n <= 0) return true;
@@ -192,14 +278,29 @@ bool render_float(Instance& instance, WavReader& in, WavWriter& out, int block_f
       left[i] = frames[2 * i];
       right[i] = frames[2 * i + 1];
     }
-    process_float(instance.parameters, instance.state, left.data(), right.data(), left.data(),
-                  right.data(), static_cast<int>(n));
+    plugin.run(static_cast<unsigned>(n));
     for (long i = 0; i < n; ++i) {
       frames[2 * i] = left[i];
       frames[2 * i + 1] = right[i];
     }
     if (!out.write(frames.data(), n)) return false;
   }
+}
+
+// The LADSPA library where it was installed with this program (the package's
+// /usr/lib/ladspa beside /usr/bin, or a prefix's), or the build tree's; else
+// its plain name, which hosts look up in LADSPA_PATH.
+std::string ladspa_library_beside_us() {
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0) {
+    const std::string path(exe, static_cast<size_t>(n));
+    const std::string bin = path.substr(0, path.find_last_of('/'));
+    const std::string prefix = bin.substr(0, bin.find_last_of('/'));
+    for (const std::string& candidate : {prefix + "/lib/ladspa/tesmar_ladspa.so", prefix + "/ladspa/tesmar_ladspa.so"})
+      if (access(candidate.c_str(), R_OK) == 0) return candidate;
+  }
+  return "tesmar_ladspa";
 }
 
 // Prints the settings in the host's syntax. A stored percentage the plug-ins'
@@ -215,15 +316,16 @@ int print_export(const Options& o, const ToneSettings& stored) {
                    slider_settings[number - 1].key, was, is, was);
   }
   const size_t slash = o.settings_path.find_last_of('/');
-  const std::string label = o.settings_path.empty() ? "From tesmar-render"
-                                                    : "From " + o.settings_path.substr(slash + 1);
+  ExportPlace place;
+  place.label = o.settings_path.empty() ? "From tesmar-render" : "From " + o.settings_path.substr(slash + 1);
+  place.ladspa_library = ladspa_library_beside_us();
   std::string text;
-  export_settings(o.export_format, controls, label, text);
+  export_settings(o.export_format, controls, place, text);
   std::fputs(text.c_str(), stdout);
   return std::fflush(stdout) == 0 ? 0 : fail("standard output", "cannot write");
 }
 
-int render_file(const Options& o, Instance& instance) {
+int render_file(const Options& o, const ToneSettings& settings, Instance& instance) {
   const std::string& in_path = o.files[0];
   const std::string& out_path = o.files[1];
   WavReader in;
@@ -235,7 +337,7 @@ int render_file(const Options& o, Instance& instance) {
   if (o.float_path) out_format.sf_format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
   WavWriter out;
   if (!out.open(out_path, out_format, error)) return fail(out_path, error);
-  const bool ok = o.float_path                ? render_float(instance, in, out, o.block_frames)
+  const bool ok = o.float_path ? render_float(settings, in, out, o.block_frames, o.clip)
                   : in.format().bits == 16 ? render<short>(instance, in, out, o.block_frames)
                                            : render<int>(instance, in, out, o.block_frames);
   if (!ok) return fail(out_path, "cannot write");
@@ -249,6 +351,10 @@ int main(int argc, char** argv) {
   Options o;
   const std::string problem = parse_options(argc, argv, o);
   if (!problem.empty()) return usage(problem);
+  if (o.help) {
+    print_usage(stdout);
+    return std::fflush(stdout) == 0 ? 0 : fail("standard output", "cannot write");
+  }
   ToneSettings settings{};
   std::string label, error;
   if (!read_settings(o, settings, label, error)) return fail(o.settings_path, error);
@@ -259,5 +365,5 @@ int main(int argc, char** argv) {
   }
   Instance instance;
   apply_tone_settings(instance.parameters, settings);
-  return render_file(o, instance);
+  return render_file(o, settings, instance);
 }

@@ -44,6 +44,8 @@ class HostedPlugin {
       connect_port(instance_, port, audio_[port].data());
     for (unsigned k = 0; k < stereo_plugin::control_count; ++k) connect_port(instance_, stereo_plugin::first_slider + k, &control[k]);
     if (kind == PluginKind::lv2) connect_port(instance_, stereo_plugin::enabled_switch, &enabled);
+    connect_port(instance_, kind == PluginKind::lv2 ? stereo_plugin::clip_switch : stereo_plugin::ladspa_clip_port,
+                 &clip);
     activate(instance_);
   }
   ~HostedPlugin() {
@@ -76,6 +78,7 @@ class HostedPlugin {
 
   float control[stereo_plugin::control_count];  // the sliders in parameter order, then the EBS switch
   float enabled = 1.0f;                         // LV2's bypass (lv2:enabled)
+  float clip = 0.0f;                            // "Clip at full scale", off by default
 
  private:
   PluginInstance instance_;

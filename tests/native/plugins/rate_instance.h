@@ -18,11 +18,13 @@ class LadspaInstance {
  public:
   static constexpr int block_frames = 512;
   float controls[stereo_plugin::control_count];
+  float clip = 0.0f;  // "Clip at full scale", off as hosts find it
 
   LadspaInstance(unsigned long rate, const int (&settings)[stereo_plugin::control_count]) : descriptor_(tesmar_ladspa()) {
     std::copy(std::begin(settings), std::end(settings), controls);
     handle_ = descriptor_->instantiate(descriptor_, rate);
     for (unsigned k = 0; k < stereo_plugin::control_count; ++k) descriptor_->connect_port(handle_, stereo_plugin::first_slider + k, &controls[k]);
+    descriptor_->connect_port(handle_, stereo_plugin::ladspa_clip_port, &clip);
     descriptor_->activate(handle_);
   }
   ~LadspaInstance() { descriptor_->cleanup(handle_); }

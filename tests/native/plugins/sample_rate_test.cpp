@@ -60,8 +60,10 @@ double level_db(const std::vector<float>& out, size_t first, size_t count, doubl
 
 // dB per reading and frequency for an instance at `rate` with these controls
 // (EBS off). `scale` multiplies every sine's frequency: 44100 ÷ 48000 at
-// 44100 is what an instance that ignored a 48 kHz rate would give.
-std::vector<std::vector<double>> response(unsigned long rate, int bass_freq, int treb_freq, double scale = 1.0) {
+// 44100 is what an instance that ignored a 48 kHz rate would give. `clip` is
+// the clip switch: at 44100, on runs the DLL's arithmetic, off the other rates'.
+std::vector<std::vector<double>> response(unsigned long rate, int bass_freq, int treb_freq, double scale = 1.0,
+                                          float clip = 1.0f) {
   int settings[stereo_plugin::control_count];
   default_controls(settings, 0);
   settings[0] = bass_freq;
@@ -81,6 +83,7 @@ std::vector<std::vector<double>> response(unsigned long rate, int bass_freq, int
         right[i] = reading.feed == left_only ? 0.0f : x;
       }
       LadspaInstance instance(rate, settings);
+      instance.clip = clip;
       instance.run(left, right, out_left, out_right);
       levels.back().push_back(level_db(reading.output ? out_right : out_left, settle, count, played, rate));
     }
@@ -141,6 +144,55 @@ TEST(SampleRate, ResponseMatchesTheTunedRate) {
       std::printf("%-20s %6lu Hz: L = R %+.3f dB (%s), one input %+.3f dB (%s)\n", corners.name, r.rate, both.db,
                   both.where.c_str(), one.db, one.where.c_str());
       EXPECT_LT(std::fabs(d.db), r.bound_db) << corners.name << " at " << r.rate << " Hz: " << d.where;
+    }
+  }
+}
+
+// At 44.1 kHz with the clip switch off the instance runs the other rates'
+// arithmetic: the same response as the DLL's within 0.01 dB.
+TEST(SampleRate, TunedRateWithoutClipSoundsAsTheDllsArithmetic) {
+  ASSERT_NE(tesmar_ladspa(), nullptr);
+  for (const Corners& corners : corner_settings) {
+    const auto exact = response(44100, corners.bass_freq, corners.treb_freq, 1.0, 1.0f);
+    const Departure d = largest_departure(response(44100, corners.bass_freq, corners.treb_freq, 1.0, 0.0f), exact);
+    std::printf("%-20s 44100 Hz without clip: %+.5f dB (%s)\n", corners.name, d.db, d.where.c_str());
+    EXPECT_LT(std::fabs(d.db), 0.01) << corners.name << ": " << d.where;
+  }
+}
+
+// Turning the clip switch at 44.1 kHz changes the arithmetic under way: the
+// filters' history goes along, so the sound after the switch is the other
+// arithmetic's from the start within rounding, not a restart from silence.
+TEST(SampleRate, SwitchingTheArithmeticKeepsTheHistory) {
+  ASSERT_NE(tesmar_ladspa(), nullptr);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> sample(-0.5f, 0.5f);
+  const size_t frames = 8 * LadspaInstance::block_frames, half = frames / 2;
+  std::vector<float> left(frames), right(frames);
+  for (size_t i = 0; i < frames; ++i) {
+    // A bass line under noise: the low band's history matters for long.
+    left[i] = 0.4f * std::sin(0.006f * i) + 0.1f * sample(rng);
+    right[i] = 0.4f * std::sin(0.007f * i) + 0.1f * sample(rng);
+  }
+  for (int ebs : {0, 1}) {
+    for (float first : {0.0f, 1.0f}) {
+      int settings[stereo_plugin::control_count];
+      default_controls(settings, ebs);
+      LadspaInstance switched(44100, settings), steady(44100, settings);
+      switched.clip = first;
+      steady.clip = 1.0f - first;
+      std::vector<float> a_left(left.begin(), left.begin() + half), a_right(right.begin(), right.begin() + half);
+      std::vector<float> b_left(left.begin() + half, left.end()), b_right(right.begin() + half, right.end());
+      std::vector<float> out_left, out_right, want_left, want_right, unused_left, unused_right;
+      switched.run(a_left, a_right, unused_left, unused_right);
+      switched.clip = 1.0f - first;
+      switched.run(b_left, b_right, out_left, out_right);
+      steady.run(left, right, want_left, want_right);
+      double worst = 0.0;
+      for (size_t i = 0; i < half; ++i)
+        worst = std::max({worst, std::fabs(double(out_left[i]) - want_left[half + i]),
+                          std::fabs(double(out_right[i]) - want_right[half + i])});
+      EXPECT_LT(worst, 1e-5) << "EBS " << ebs << ", clip " << first << " then " << 1.0f - first;
     }
   }
 }
@@ -271,6 +323,7 @@ TEST(SampleRate, TunedRateIsTheProcessorsOwnSound) {
     if (setting >= 2)
       for (unsigned k = 0; k < stereo_plugin::slider_count; ++k) settings[k] = percent(rng);
     LadspaInstance instance(44100, settings);
+    instance.clip = 1.0f;  // the DLL clamps at full scale
     ToneParameters parameters{};
     ToneSettings tone{};
     std::copy(settings, settings + stereo_plugin::slider_count, tone.percent);
