@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tesmar-render (the native renderer) from the command line:
 #   - parameters from a settings file equal the same values given with --set,
-#     an empty file equals the defaults, --ebs overrides the stored flag;
+#     an empty file is refused (exit 2, no output) and with --lenient equals
+#     the defaults, --ebs overrides the stored flag;
 #   - the block size never changes the output;
 #   - formats the plug-in does not process come back with identical samples;
 #   - the response plot names the channels left and right, draws the default
@@ -30,8 +31,12 @@ if same "$work/file.wav" "$work/set.wav"; then pass "settings file equals --set"
 
 : >"$work/empty.ini"
 "$render" "$work/in.wav" "$work/defaults.wav"
-"$render" "$work/in.wav" "$work/empty.wav" --settings "$work/empty.ini"
-if same "$work/defaults.wav" "$work/empty.wav"; then pass "empty settings file gives the defaults"; else fail "empty settings file differs from the defaults"; fi
+"$render" "$work/in.wav" "$work/empty.wav" --settings "$work/empty.ini" 2>/dev/null
+status=$?
+[ $status -eq 2 ] && [ ! -e "$work/empty.wav" ] && pass "an empty settings file is refused, no output left" ||
+  fail "an empty settings file gave exit $status"
+"$render" "$work/in.wav" "$work/empty.wav" --settings "$work/empty.ini" --lenient 2>/dev/null
+if same "$work/defaults.wav" "$work/empty.wav"; then pass "with --lenient an empty settings file gives the defaults"; else fail "with --lenient an empty settings file differs from the defaults"; fi
 if same "$work/defaults.wav" "$work/file.wav"; then fail "settings file had no effect"; fi
 
 printf '[dsp_tesmar]\nvbass_enable=0\n' >"$work/off.ini"
