@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "lv2ui/detached_open.h"
 
@@ -16,12 +16,16 @@ TEST(DetachedOpen, RunsTheProgramAndLeavesNoChildToReap) {
   char folder[] = "/tmp/detached_open_XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string made = std::string(folder) + "/made";
+  // Told when the program makes its file, rather than looking again and again.
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, folder, IN_CREATE), 0);
   ASSERT_TRUE(open_detached("touch", made.c_str()));
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (access(made.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  pollfd created = {watch, POLLIN, 0};
+  if (access(made.c_str(), F_OK) != 0) poll(&created, 1, 20000);  // a generous bound
+  close(watch);
   EXPECT_EQ(access(made.c_str(), F_OK), 0);
   std::remove(made.c_str());
   rmdir(folder);
