@@ -46,13 +46,12 @@ elif [ "$expected" = "$told" ]; then
 else
   fail "keys and defaults: the sources give [$(tr '\n' ',' <<<"$expected")], README.txt [$(tr '\n' ',' <<<"$told")]"
 fi
-labels=0
-while read -r label; do
-  labels=$((labels + 1))
-  grep -qF "$label" "$readme" || { fail "the slider label \"$label\" is not in README.txt"; labels=-99; }
-done < <(grep -o 'TESMAR_SLIDER("[a-z_]*", *[0-9]*, *"[^"]*"' "$root/settings/slider_settings.h" |
+labels=$(grep -o 'TESMAR_SLIDER("[a-z_]*", *[0-9]*, *"[^"]*"' "$root/settings/slider_settings.h" |
   sed 's/.*"\([^"]*\)"$/\1/')
-[ "$labels" -ge 7 ] && pass "the $labels slider labels"
+[ "$(wc -l <<<"$labels")" -eq 7 ] || fail "found these slider labels in the sources: $(tr '\n' ',' <<<"$labels")"
+while read -r label; do
+  grep -qF "$label" "$readme" || fail "the slider label \"$label\" is not in README.txt"
+done <<<"$labels"
 section=$(sed -n 's/.*settings_section\[\] = "\([a-z_]*\)".*/\1/p' "$root/settings/slider_settings.h")
 grep -qF "[$section]" "$readme" && pass "the section [$section]" || fail "README.txt never names the section [$section]"
 
@@ -63,7 +62,8 @@ folders=$(sed -n 's/.*per_user_folders\[\] = {\(.*\)};.*/\1/p' "$root/settings/s
   grep -o 'L"[^"]*"' | sed 's/^L"\\\\//; s/"$//' | paste -sd'\\' -)
 file=$(sed -n 's/.*per_user_file = L"\\\\\([^"]*\)".*/\1/p' "$root/settings/settings_file.cpp")
 per_user="%APPDATA%\\$folders\\$file"
-if [ "$beside" != plugin.ini ] || [ "$file" != "$beside" ] || [ -z "$folders" ]; then
+# README.txt calls both files plugin.ini.
+if [ -z "$beside" ] || [ "$file" != "$beside" ] || [ -z "$folders" ]; then
   fail "the settings files' names in the sources changed: '$beside', '$per_user'"
 elif grep -qF "$per_user" "$readme"; then
   pass "the per-user file $per_user"
