@@ -55,7 +55,8 @@ LONG number(IAccessible* acc, LONG id, bool role) {
 }
 
 IAccessible* client_object(HWND main) {
-  if (!join_apartment()) return nullptr;
+  // Past Wine's limit a reader would hang: it is refused instead.
+  if (!reader_can_visit(main) || !join_apartment()) return nullptr;
   IAccessible* acc = nullptr;
   if (FAILED(reader_library().accessible_object_from_window(main, OBJID_CLIENT, __uuidof(IAccessible),
                                                             reinterpret_cast<void**>(&acc))))
@@ -64,6 +65,18 @@ IAccessible* client_object(HWND main) {
 }
 
 }  // namespace
+
+bool reader_can_visit(HWND main) {
+  static DWORD threads_read[reader_threads_per_process];
+  static int count = 0;
+  const DWORD thread = GetWindowThreadProcessId(main, nullptr);
+  for (int i = 0; i < count; ++i) {
+    if (threads_read[i] == thread) return true;
+  }
+  if (count == reader_threads_per_process) return false;
+  threads_read[count++] = thread;
+  return true;
+}
 
 bool read_as_screen_reader(HWND main, ReaderView& view) {
   view = ReaderView();

@@ -16,6 +16,16 @@ struct ReaderView {
   bool switch_found = false;
 };
 
+// Whether this process may still read a window of this thread. Each window
+// thread that hands a reader an object is an apartment with an RPC endpoint of
+// its own, and Wine's RPC server waits on one event per endpoint ever made in
+// the process, at most 64 at a time: past that, the next thread's first
+// object hangs for good (Windows has no such limit). So a process reads at most
+// reader_threads_per_process window threads; a thread already read may always
+// be read again.
+constexpr int reader_threads_per_process = 48;
+bool reader_can_visit(HWND main);
+
 // False when no object could be had at all.
 bool read_as_screen_reader(HWND main, ReaderView& view);
 // Does the default action of the switch, as a reader would on the user's command.

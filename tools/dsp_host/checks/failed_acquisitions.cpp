@@ -50,9 +50,11 @@ bool window_system(const AcquisitionPoint& point) {
   return true;
 }
 
-// One run: init, first paint, configure, a slider drag, with the fail_at-th
-// acquisition refused (0: none); then audio, quit and unload.
-bool run_once(const std::string& dll, long long fail_at, bool drag, RunResult& r, std::string& problem) {
+// One run: init, first paint, configure, a slider drag and, when read, a screen
+// reader's visit, with the fail_at-th acquisition refused (0: none); then audio,
+// quit and unload.
+bool run_once(const std::string& dll, long long fail_at, bool drag, bool read, RunResult& r,
+              std::string& problem) {
   const std::string folder = dll.substr(0, dll.find_last_of('\\'));
   write_shown_settings(folder);
   reset_census();
@@ -74,7 +76,7 @@ bool run_once(const std::string& dll, long long fail_at, bool drag, RunResult& r
   if (main && drag) drag_slider(main, 5);  // pre-amp
   plugin.pump();
   set_fault_phase("screen reader");
-  if (main) {
+  if (main && read && reader_can_visit(main)) {
     ReaderView view;
     read_as_screen_reader(main, view);
   }
@@ -135,7 +137,7 @@ CheckResult check_failed_acquisitions(ValidateContext& ctx) {
   }
   RunResult undragged, whole;
   ctx.report.step("counting the acquisitions");
-  if (!run_once(dll, 0, false, undragged, problem) || !run_once(dll, 0, true, whole, problem))
+  if (!run_once(dll, 0, false, true, undragged, problem) || !run_once(dll, 0, true, true, whole, problem))
     return failed(problem);
   const std::vector<const std::vector<short>*> references = {&whole.audio, &undragged.audio, &before_init};
   std::string fault_free = judge(whole, references);
@@ -163,7 +165,11 @@ CheckResult check_failed_acquisitions(ValidateContext& ctx) {
         (n <= static_cast<long long>(points.size()) ? " (" + describe(points[n - 1]) + ") failed"
                                                     : " none failed");
     ctx.report.step(current_run);
-    if (!run_once(dll, n, true, r, problem)) {
+    // A process may read only so many window threads (see reader_can_visit): the
+    // full form keeps the visit for the runs that refuse one of its acquisitions.
+    const bool read = quick || n > static_cast<long long>(points.size()) ||
+                      std::string(points[n - 1].phase) == "screen reader";
+    if (!run_once(dll, n, true, read, r, problem)) {
       first_problem = problem;
       ++failed_runs;
       break;

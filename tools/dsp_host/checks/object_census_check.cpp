@@ -47,8 +47,11 @@ CheckResult check_object_census(ValidateContext& ctx) {
   CensusCounts after_quit, after_unload;
   std::string problem;
   int capture_left = 0;
+  int cycles_read = 0;
   for (int cycle = 0; cycle < cycles && problem.empty(); ++cycle) {
-    ctx.report.step("cycle " + std::to_string(cycle + 1));
+    // The step under way names the cycle and its stage, so a hang says where it stopped.
+    const std::string at = "cycle " + std::to_string(cycle + 1) + ": ";
+    ctx.report.step(at + "load and init");
     write_shown_settings(folder);
     PluginInstance plugin;
     if (!plugin.load(dll, problem, Census::counted)) break;
@@ -58,28 +61,38 @@ CheckResult check_object_census(ValidateContext& ctx) {
     if (!main || !IsWindowVisible(main)) {
       problem = "cycle " + std::to_string(cycle + 1) + ": the main window is not shown";
     } else {
+      ctx.report.step(at + "drags");
       drag_window(main, 15, 10);
       drag_slider(main, 1 + cycle % 7);
       capture_left += take_census().kinds[kind_capture].live ? 1 : 0;
+      ctx.report.step(at + "close and configure");
       press_close(main);
       plugin.pump();
       plugin.configure();
       plugin.pump();
+      ctx.report.step(at + "about panel");
       open_and_close_about(plugin.parent, main);
       plugin.pump();
       capture_left += take_census().kinds[kind_capture].live ? 1 : 0;
-      // A screen reader's visit loads the accessibility library and makes objects.
+      // A screen reader's visit loads the accessibility library and makes
+      // objects: in as many cycles as the process may read.
+      ctx.report.step(at + "screen reader");
       ReaderView view;
-      if (!read_as_screen_reader(main, view) || view.children != 11)
-        problem = "cycle " + std::to_string(cycle + 1) + ": a screen reader found " +
-                  std::to_string(view.children) + " controls, not 11";
+      if (reader_can_visit(main)) {
+        ++cycles_read;
+        if (!read_as_screen_reader(main, view) || view.children != 11)
+          problem = "cycle " + std::to_string(cycle + 1) + ": a screen reader found " +
+                    std::to_string(view.children) + " controls, not 11";
+      }
       plugin.pump();
     }
     if (cycle == 0) before = system_counts();
     if (cycle == cycles - 1) after = system_counts();
+    ctx.report.step(at + "quit");
     plugin.quit();
     plugin.pump();
     after_quit = settled_census();
+    ctx.report.step(at + "unload");
     plugin.unload();
     after_unload = take_census();
     if (problem.empty() && !census_clean(after_quit)) {
@@ -94,7 +107,8 @@ CheckResult check_object_census(ValidateContext& ctx) {
     problem =
         "mouse capture still held after " + std::to_string(capture_left) + " completed drag(s) or panel(s)";
   }
-  std::string figure = std::to_string(cycles) + " cycles, created/released: " + census_text(after_unload);
+  std::string figure = std::to_string(cycles) + " cycles (" + std::to_string(cycles_read) +
+                       " read by a screen reader), created/released: " + census_text(after_unload);
   if (before.gdi || before.user) {
     char text[160];
     std::snprintf(text, sizeof text, "; the system counts GDI %lu -> %lu, USER %lu -> %lu", before.gdi,

@@ -19,8 +19,6 @@ namespace {
 
 // A check that makes no progress for this long hangs.
 constexpr DWORD hang_limit_ms = 60000;
-// A row in a process of its own that has not ended by then is ended.
-constexpr DWORD own_process_limit_ms = 180000;
 
 DWORD line_started = 0;      // ticks at the start of the current line's check
 volatile LONG watching = 0;  // a check of this process is under way
@@ -97,6 +95,7 @@ bool run_in_own_process(const CheckRow& row, const HostOptions& o, const std::st
                "cannot start a process for it (error " + std::to_string(GetLastError()) + ")");
     return false;
   }
+  const DWORD own_process_limit_ms = row.own_process_limit_s * 1000;
   DWORD waited = 0;
   while (WaitForSingleObject(child.hProcess, 1000) == WAIT_TIMEOUT && waited < own_process_limit_ms) {
     waited += 1000;

@@ -66,12 +66,12 @@ std::vector<CheckRow> make_registry() {
       {"object census",
        "after every quit and unload of cycles with the window worked, the plug-in holds no object of any "
        "kind (cycles)",
-       3, 100, check_object_census},
+       3, 100, check_object_census, 0, true, 3600},
       {"failed acquisitions",
        "each acquisition of init, first paint, configure, a drag and a screen reader's visit failed in turn "
        "leaves the plug-in "
        "sound (quick: the first of each call site)",
-       0, 0, check_failed_acquisitions},
+       0, 0, check_failed_acquisitions, 0, true, 3600},
   };
   rows.insert(rows.end(), later.begin(), later.end());
   for (int i = 0; i < host_behaviour_count; ++i) {

@@ -16,6 +16,10 @@ struct CheckRow {
   // Runs in a process of its own: a failure there may leave windows whose code is
   // gone, or threads that hang, which must not take the other checks with them.
   bool own_process = false;
+  // How long such a process may run before it is ended: its own watchdog ends
+  // it after a minute without progress, so this only bounds a process that
+  // cannot end itself.
+  unsigned own_process_limit_s = 180;
 };
 
 const std::vector<CheckRow>& validate_registry();
