@@ -10,11 +10,10 @@ mib=${2:-8}
 for file in "$bin/dsp_tesmar.dll" "$bin/save_latency.exe"; do
   [ -f "$file" ] || { echo "wine_save: $file is missing (build the win32 tree)" >&2; exit 1; }
 done
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A folder of its own: the plug-in's folder and the per-user file both live here.
+# Without DISPLAY, wine-run.sh starts a virtual desktop with a window manager
+# (without one, hiding a window costs Wine's X11 driver about 2 s).
 cp "$bin/dsp_tesmar.dll" "$bin/save_latency.exe" "$work/"
 "$root/cmake/wine-run.sh" "$work/save_latency.exe" "Z:${work//\//\\}\\dsp_tesmar.dll" "$mib"
