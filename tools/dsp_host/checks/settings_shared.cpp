@@ -182,7 +182,7 @@ std::string quit_during_a_long_save(const SharedFiles& f) {
     if (stored != expected) wrong += std::string("; ") + key + " stored " + std::to_string(stored);
   }
   if (read_file(f.per_user).compare(0, others.size(), others) != 0) wrong += "; other plug-ins' sections changed";
-  return wrong.empty() ? "" : wrong.substr(2) + " (" + std::to_string(quit_took) + " ms quit)";
+  return wrong.empty() ? "" : wrong.substr(2);
 }
 
 struct SharedCase {
