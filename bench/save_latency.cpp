@@ -63,12 +63,14 @@ void write_shared_file(const std::string& path, long long size) {
     std::snprintf(line, sizeof line, "[other_plugin_%d]\r\n", section);
     text += line;
     for (int key = 0; key < 32; ++key) {
-      std::snprintf(line, sizeof line, "setting_%02d=value of setting %d in section %d\r\n", key, key, section);
+      std::snprintf(line, sizeof line, "setting_%02d=value of setting %d in section %d\r\n", key, key,
+                    section);
       text += line;
     }
   }
   text += std::string("[") + settings_section + "]\r\n";
-  for (const SliderSetting& s : slider_settings) text += std::string(s.key) + "=" + std::to_string(s.default_percent) + "\r\n";
+  for (const SliderSetting& s : slider_settings)
+    text += std::string(s.key) + "=" + std::to_string(s.default_percent) + "\r\n";
   text += "vbass_enable=1\r\nx=0\r\ny=0\r\ngui=1\r\n";
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
@@ -173,7 +175,8 @@ int main(int argc, char** argv) {
                                 GetModuleHandleW(nullptr), nullptr);
   HMODULE library = LoadLibraryA(dll.c_str());
   if (!library || !redirect_per_user_folder(library)) {
-    std::fprintf(stderr, "save_latency: %s: cannot load or redirect (error %lu)\n", dll.c_str(), GetLastError());
+    std::fprintf(stderr, "save_latency: %s: cannot load or redirect (error %lu)\n", dll.c_str(),
+                 GetLastError());
     return 1;
   }
   auto get_header = reinterpret_cast<DspHeader*(__cdecl*)()>(
@@ -220,14 +223,17 @@ int main(int argc, char** argv) {
   // The plug-in stays mapped until its last save is done.
   double unmapped_ms = -1;
   for (int i = 0; i < 6000 && unmapped_ms < 0; ++i) {
-    if (!GetModuleHandleA(dll.c_str())) unmapped_ms = now_ms() - quit_start;
-    else pump_for(10);
+    if (!GetModuleHandleA(dll.c_str()))
+      unmapped_ms = now_ms() - quit_start;
+    else
+      pump_for(10);
   }
   const bool last_saved = !same(written_at(shared), before);
 
-  std::printf("shared_file_mib %d\nidle_longest_answer_ms %.1f\nsave_longest_answer_ms %.1f\nanswers_timed %d\n"
-              "change_to_last_write_ms %.0f\nquit_after_change_ms %.0f\nunmapped_after_quit_ms %.0f\n"
-              "last_save_written %d\n",
-              mib, idle_ms, save_ms, answers, saved_after, quit_ms, unmapped_ms, last_saved ? 1 : 0);
+  std::printf(
+      "shared_file_mib %d\nidle_longest_answer_ms %.1f\nsave_longest_answer_ms %.1f\nanswers_timed %d\n"
+      "change_to_last_write_ms %.0f\nquit_after_change_ms %.0f\nunmapped_after_quit_ms %.0f\n"
+      "last_save_written %d\n",
+      mib, idle_ms, save_ms, answers, saved_after, quit_ms, unmapped_ms, last_saved ? 1 : 0);
   return saved_after < 0 || !last_saved ? 1 : 0;
 }

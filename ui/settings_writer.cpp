@@ -115,7 +115,8 @@ DWORD WINAPI write_settings(void* context) {
       retry_from = GetTickCount();
       retry_delay = settings_retry_delay_ms();
     }
-    if (h.show_as_stored && read_setting("gui", 1) != 0) PostMessageW(w->window, show_window_request, show_now, 0);
+    if (h.show_as_stored && read_setting("gui", 1) != 0)
+      PostMessageW(w->window, show_window_request, show_now, 0);
   }
   SetEvent(w->done);
   const HMODULE self = w->self;
@@ -144,9 +145,10 @@ bool start_settings_writer(HWND window) {
   w->window = window;
   w->wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   w->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&start_settings_writer),
-                     &w->self);
-  HANDLE thread = w->wake && w->done && w->self ? CreateThread(nullptr, 0, write_settings, w, 0, nullptr) : nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                     reinterpret_cast<LPCWSTR>(&start_settings_writer), &w->self);
+  HANDLE thread =
+      w->wake && w->done && w->self ? CreateThread(nullptr, 0, write_settings, w, 0, nullptr) : nullptr;
   if (!thread) {
     if (w->wake) CloseHandle(w->wake);
     if (w->done) CloseHandle(w->done);

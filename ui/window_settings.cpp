@@ -47,7 +47,8 @@ void apply_stored_settings(int (&percent)[slider_count]) {
     set_tone_parameter(i + 1, percent[i]);
   }
   // The toggle shows this flag; it is kept nowhere else.
-  tone_parameters.vbass_enable.store(read_setting(vbass_enable_key, default_vbass_enable), std::memory_order_relaxed);
+  tone_parameters.vbass_enable.store(read_setting(vbass_enable_key, default_vbass_enable),
+                                     std::memory_order_relaxed);
   save_timer_armed = false;
   settings_unsaved = false;
   gui_unsaved = -1;
@@ -102,7 +103,8 @@ void save_settings_at_destruction() {
   }
   // A file held for a moment gets a few more tries; quit still answers soon.
   const DWORD start = GetTickCount();
-  while (!(save_snapshot(last) & save_refused_gui()) && GetTickCount() - start < settings_last_save_ms) Sleep(50);
+  while (!(save_snapshot(last) & save_refused_gui()) && GetTickCount() - start < settings_last_save_ms)
+    Sleep(50);
   report_settings_lost();
   gui_unsaved = -1;
 }

@@ -21,9 +21,9 @@ inline std::string file_text(const std::string& path) {
 // when it still does not hold after bound_ms.
 template <class Holds>
 bool holds_once_written(const std::string& folder, Holds holds, DWORD bound_ms = 10000) {
-  HANDLE change = FindFirstChangeNotificationA(folder.c_str(), FALSE,
-                                               FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE |
-                                                   FILE_NOTIFY_CHANGE_FILE_NAME);
+  HANDLE change = FindFirstChangeNotificationA(
+      folder.c_str(), FALSE,
+      FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_FILE_NAME);
   if (change == INVALID_HANDLE_VALUE) return holds();
   const DWORD start = GetTickCount();
   bool held = holds();

@@ -141,7 +141,8 @@ std::string other_sections(size_t size) {
   std::string text;
   for (int section = 0; text.size() < size; ++section) {
     text += "[other_plugin_" + std::to_string(section) + "]\r\n";
-    for (int key = 0; key < 32; ++key) text += "setting_" + std::to_string(key) + "=some value of another plug-in\r\n";
+    for (int key = 0; key < 32; ++key)
+      text += "setting_" + std::to_string(key) + "=some value of another plug-in\r\n";
   }
   return text;
 }
@@ -181,7 +182,8 @@ std::string quit_during_a_long_save(const SharedFiles& f) {
     const int stored = static_cast<int>(GetPrivateProfileIntA(settings_section, key, -1, f.per_user.c_str()));
     if (stored != expected) wrong += std::string("; ") + key + " stored " + std::to_string(stored);
   }
-  if (read_file(f.per_user).compare(0, others.size(), others) != 0) wrong += "; other plug-ins' sections changed";
+  if (read_file(f.per_user).compare(0, others.size(), others) != 0)
+    wrong += "; other plug-ins' sections changed";
   return wrong.empty() ? "" : wrong.substr(2);
 }
 
@@ -196,7 +198,8 @@ const SharedCase shared_cases[] = {
     {"plugin.ini held by another program for a moment at quit", held_at_quit},
     {"per-user plugin.ini read-only", read_only_per_user},
     {"a portable install beside an installed one", portable_beside_installed},
-    {"quit while a save rewrites an 8 MiB shared per-user file, then init again at once", quit_during_a_long_save},
+    {"quit while a save rewrites an 8 MiB shared per-user file, then init again at once",
+     quit_during_a_long_save},
 };
 
 }  // namespace
