@@ -8,6 +8,7 @@
 #include "ui/accessible_window.h"
 #include "ui/display_scale.h"
 #include "ui/main_window.h"
+#include "ui/settings_writer.h"
 #include "ui/window_settings.h"
 
 namespace {
@@ -64,11 +65,13 @@ HWND open_windows(HWND parent) {
   const int y = read_setting("y", 0);
   place_main_window(x, y);
   if (read_setting("gui", 1) != 0) ShowWindow(main_window, SW_SHOW);
+  // Every read done: from here on the saves are the writer's.
+  start_settings_writer(main_window);
   return main_window;
 }
 
 void close_windows() {
-  // The about window goes first; the main window's destruction saves the settings.
+  // The about window goes first; the main window's destruction hands the last save over.
   DestroyWindow(about_window);
   DestroyWindow(main_window);
 }
@@ -79,11 +82,11 @@ void without_windows() {
 }
 
 void post_show(HWND main, bool configure) {
-  PostMessageW(main, show_window_request, configure ? show_and_store_gui : show_as_stored, 0);
+  PostMessageW(main, show_window_request, configure ? show_and_store_gui : show_if_stored, 0);
 }
 
-const WindowThreadWork work = {prepare, open_windows, close_windows, without_windows, post_show,
-                               unload_accessibility_libraries};
+const WindowThreadWork work = {prepare,   open_windows, close_windows, last_save_done, without_windows,
+                               post_show, unload_accessibility_libraries};
 }  // namespace
 
 int __cdecl init_module(DspModule* module) {

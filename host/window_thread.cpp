@@ -25,7 +25,11 @@
 //   that needs the loader lock (unloading the accessibility libraries, its own
 //   exit): a quit from a DllMain, with the loader lock held, gets its answer.
 //   The thread's own reference to the plug-in keeps the code mapped until it
-//   has exited.
+//   has exited. "Saved" waits for the settings writer's last save for at most
+//   last_save_wait_ms; a slower write goes on, the writer holding a reference
+//   of its own, and the thread stays (closing) until it is done.
+// - A new thread opens only once the closing one's last save is done, so no
+//   two threads ever use the settings layer at once.
 // - Every wait is bounded, a new thread's wait for its predecessor's save too.
 //   A new thread that gives up on a stuck predecessor opens nothing and hands
 //   the gate back to it; calls then start no thread until it has closed.
@@ -48,7 +52,8 @@ struct Generation {
   HANDLE thread;
   HANDLE windows_ready;  // set once the windows exist, or could not be made
   HANDLE quit_request;
-  HANDLE closed;             // set once the windows are closed and the settings saved
+  HANDLE closed;             // set once the windows are closed and the settings saved, or quit's wait is over
+  HANDLE saved;              // set once the last save is done (or waited for as long as any wait)
   Generation* predecessor;   // a closing thread that must save before this one opens
   Generation* next_live;     // the window threads that have not yet ended
   HWND parent;
@@ -125,6 +130,7 @@ void release(Generation* g) {
   CloseHandle(g->windows_ready);
   CloseHandle(g->quit_request);
   CloseHandle(g->closed);
+  CloseHandle(g->saved);
   delete g;
 }
 
@@ -181,7 +187,7 @@ void wait_for(Generation* g, bool windows) {
 // back to the stuck predecessor, so that no further thread piles up behind it.
 void predecessor_saved(Generation* g) {
   Generation* predecessor = g->predecessor;
-  const bool saved = WaitForSingleObject(predecessor->closed, wait_bound_ms) == WAIT_OBJECT_0;
+  const bool saved = WaitForSingleObject(predecessor->saved, wait_bound_ms) == WAIT_OBJECT_0;
   bool handed_back = false;
   {
     Locked held;
@@ -250,7 +256,13 @@ DWORD WINAPI window_thread_main(void* context) {
       DispatchMessageW(&message);
     }
   }
-  if (main) work.close_windows();
+  // Quit has its answer once the last save is done, or once it has waited as
+  // long as a quit may: a slower write goes on meanwhile.
+  bool saved = true;
+  if (main) {
+    work.close_windows();
+    saved = work.last_save_done(last_save_wait_ms);
+  }
   {
     Locked held;
     g->main = nullptr;
@@ -258,6 +270,10 @@ DWORD WINAPI window_thread_main(void* context) {
   }
   SetEvent(g->closed);
   work.after_closed();
+  // Until the writer is done this generation stays the gate's, closing: a
+  // next one waits for it before it reads the file.
+  if (!saved) work.last_save_done(wait_bound_ms);
+  SetEvent(g->saved);
   end_of_thread(g);
   release(g);
   // Our own reference keeps the code mapped until this very call, even for a
@@ -283,10 +299,11 @@ Generation* start_generation(HMODULE self, const WindowThreadWork& work, bool sh
   g->windows_ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   g->quit_request = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   g->closed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (g->windows_ready && g->quit_request && g->closed)
+  g->saved = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (g->windows_ready && g->quit_request && g->closed && g->saved)
     g->thread = CreateThread(nullptr, 0, window_thread_main, g, CREATE_SUSPENDED, &g->thread_id);
   if (!g->thread) {
-    for (HANDLE h : {g->windows_ready, g->quit_request, g->closed}) {
+    for (HANDLE h : {g->windows_ready, g->quit_request, g->closed, g->saved}) {
       if (h) CloseHandle(h);
     }
     delete g;

@@ -12,6 +12,10 @@
 // that waits without delivering what we send it) gets its call back after
 // this, and the thread finishes on its own once the host lets it.
 constexpr DWORD window_thread_wait_bound_ms = 30000;
+// How long quit waits for the last save once the windows are closed: its
+// retries, and the write they end in. A write that takes longer (a large
+// shared file) goes on after quit has its answer, the plug-in kept mapped.
+constexpr DWORD last_save_wait_ms = settings_last_save_ms + 100;
 
 // What the thread does, supplied by the lifecycle. Everything up to and
 // including close_windows runs without needing the loader lock, so that a quit
@@ -21,8 +25,10 @@ struct WindowThreadWork {
   void (*prepare)(HINSTANCE instance, const SettingsLocation& settings);
   // Makes the windows; the main window, or null when it could not be made.
   HWND (*open_windows)(HWND parent);
-  // Destroys them; the main window's destruction saves the settings.
+  // Destroys them; the main window's destruction hands the last save over.
   void (*close_windows)();
+  // After close_windows: waits up to limit_ms for that save; true once done.
+  bool (*last_save_done)(DWORD limit_ms);
   // Where no window could be made: the stored settings still reach the sound.
   void (*without_windows)();
   // From any thread, never waiting: the main window's thread is asked to show

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "settings/settings_file.h"
 #include "ui/accessible_window.h"
 #include "ui/display_scale.h"
 #include "ui/keyboard_focus.h"
@@ -52,11 +51,11 @@ void paint_window(HWND window) {
 }
 
 void show_on_request(WPARAM how) {
-  if (how == show_and_store_gui) {
+  if (how == show_if_stored) {
+    show_as_stored();
+  } else {
     ShowWindow(main_window, SW_SHOW);
-    store_window_shown(true);
-  } else if (read_setting("gui", 1) != 0) {
-    ShowWindow(main_window, SW_SHOW);
+    if (how == show_and_store_gui) store_window_shown(true);
   }
 }
 

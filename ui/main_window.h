@@ -28,9 +28,11 @@ extern const wchar_t main_window_title[];
 
 // Posted by other threads to have the window shown by its own thread: as the
 // settings say (a second init), or shown and "gui" stored (configure), so the
-// store lands before any save of a later quit.
+// store lands before any save of a later quit; or shown (the settings writer
+// read "gui" for a second init).
 constexpr UINT show_window_request = WM_APP + 1;
-constexpr WPARAM show_as_stored = 0;
+constexpr WPARAM show_if_stored = 0;
 constexpr WPARAM show_and_store_gui = 1;
+constexpr WPARAM show_now = 2;
 
 INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

@@ -1,6 +1,8 @@
 // The main window's settings on disk: read when it is made, saved about a
 // second after the user changes something (a host may end, or be ended,
-// without quit) and when it is destroyed, as quit always saved them.
+// without quit) and when it is destroyed, as quit always saved them. The
+// saves are made by the settings writer where one runs (settings_writer.h),
+// else on the window's own thread.
 #pragma once
 #include <windows.h>
 
@@ -24,6 +26,8 @@ void save_changed_settings();
 // "gui" stored at once, as the window is shown or closed; a refused write is
 // tried again with the next save.
 void store_window_shown(bool shown);
+// A second init: the window is shown if the stored "gui" says so.
+void show_as_stored();
 // At destruction: every key that changed or that the file lacks, retried for a
-// moment when the file refuses it.
+// moment when the file refuses it; the writer's last save, where one runs.
 void save_settings_at_destruction();

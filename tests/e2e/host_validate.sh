@@ -16,7 +16,7 @@ status=${PIPESTATUS[0]}
 rows=$(grep -c '^\(PASS\|FAIL\) host behaviour ' "$out")
 [ "$rows" -eq 25 ] && pass "25 host behaviour lines" || fail "$rows host behaviour lines, expected 25"
 shared=$(grep -c '^\(PASS\|FAIL\) settings shared: ' "$out")
-[ "$shared" -eq 5 ] && pass "5 shared settings lines" || fail "$shared shared settings lines, expected 5"
+[ "$shared" -eq 6 ] && pass "6 shared settings lines" || fail "$shared shared settings lines, expected 6"
 failed=$(grep -c '^FAIL ' "$out")
 [ "$failed" -eq 0 ] && pass "no check failed" || fail "$failed check(s) failed"
 [ "$status" -eq 0 ] && pass "validate exited 0" || fail "validate exited $status"

@@ -38,13 +38,15 @@ void watch_destruction(HWND window) {
 }
 
 // configure and a second init post a show request to the window's own thread
-// and return at once: the request's handling is what the tests wait for.
+// and return at once: the request's handling is what the tests wait for. A
+// second init's request has the settings writer read "gui", which posts the
+// showing request back: that one is waited for.
 HANDLE show_handled = nullptr;
 WNDPROC show_original = nullptr;
 
 LRESULT CALLBACK note_show_handled(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   const LRESULT result = CallWindowProcW(show_original, window, message, wparam, lparam);
-  if (message == show_window_request) SetEvent(show_handled);
+  if (message == show_window_request && wparam != show_if_stored) SetEvent(show_handled);
   return result;
 }
 
@@ -93,6 +95,10 @@ class LifecycleTest : public ::testing::Test {
     return value;
   }
   std::string text() { return file_text(ini); }
+  // The value reaches the file soon: the settings writer stores it.
+  bool stored_soon(const char* key, const std::string& value) {
+    return holds_once_written(ini.substr(0, ini.rfind('\\')), [&] { return stored(key) == value; });
+  }
   void run_once() {
     init_module(&module);
     quit_module(&module);
@@ -138,15 +144,15 @@ TEST_F(LifecycleTest, CloseThenConfigureShowsTheSameWindowAgain) {
   slider->position = 40;
   SendMessageW(main_window, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindowVisible(main_window));
-  EXPECT_EQ(stored("gui"), "0");
+  EXPECT_TRUE(stored_soon("gui", "0")) << stored("gui");
 
   EXPECT_TRUE(show_request_handled(main_window, [this] { configure_module(&module); }));
   EXPECT_TRUE(IsWindowVisible(main_window));
-  EXPECT_EQ(stored("gui"), "1");
+  EXPECT_TRUE(stored_soon("gui", "1")) << stored("gui");
   EXPECT_EQ(main_window, window);
   EXPECT_EQ(main_window_state.sliders[2], slider);
   EXPECT_EQ(slider->position, 40);
-  EXPECT_EQ(stored("gui"), "1");
+  EXPECT_TRUE(stored_soon("gui", "1")) << stored("gui");
 }
 
 TEST_F(LifecycleTest, QuitDestroysTheAboutWindowFirstAndSavesTenKeysWithoutGui) {
@@ -188,7 +194,7 @@ TEST_F(LifecycleTest, StoredSettingsComeBackAfterARestart) {
   EXPECT_EQ(tone_parameters.vbass_enable.load(), 0);
   EXPECT_TRUE(show_request_handled(main_window, [this] { configure_module(&module); }));
   EXPECT_TRUE(IsWindowVisible(main_window));
-  EXPECT_EQ(stored("gui"), "1");
+  EXPECT_TRUE(stored_soon("gui", "1")) << stored("gui");
 }
 
 TEST_F(LifecycleTest, AWindowOffEveryMonitorComesBackOntoTheNearestOne) {
