@@ -25,9 +25,12 @@
 //   that needs the loader lock (unloading the accessibility libraries, its own
 //   exit): a quit from a DllMain, with the loader lock held, gets its answer.
 //   The thread's own reference to the plug-in keeps the code mapped until it
-//   has exited. "Saved" waits for the settings writer's last save for at most
-//   last_save_wait_ms; a slower write goes on, the writer holding a reference
-//   of its own, and the thread stays (closing) until it is done.
+//   has exited. "Saved" waits for the settings writer's last save: its retries
+//   end after settings_last_save_ms, but a write under way is never cut short
+//   (a host that exits once quit returns would cut a shared file in half), so
+//   a large shared file's last write delays quit by its own length. Should it
+//   outlast the bound, quit has its answer and the thread stays (closing), the
+//   writer holding a reference of its own, until it is done.
 // - A new thread opens only once the closing one's last save is done, so no
 //   two threads ever use the settings layer at once.
 // - Every wait is bounded, a new thread's wait for its predecessor's save too.
@@ -256,12 +259,11 @@ DWORD WINAPI window_thread_main(void* context) {
       DispatchMessageW(&message);
     }
   }
-  // Quit has its answer once the last save is done, or once it has waited as
-  // long as a quit may: a slower write goes on meanwhile.
+  // Quit has its answer once the last save is done, its write whole.
   bool saved = true;
   if (main) {
     work.close_windows();
-    saved = work.last_save_done(last_save_wait_ms);
+    saved = work.last_save_done(wait_bound_ms);
   }
   {
     Locked held;

@@ -12,10 +12,6 @@
 // that waits without delivering what we send it) gets its call back after
 // this, and the thread finishes on its own once the host lets it.
 constexpr DWORD window_thread_wait_bound_ms = 30000;
-// How long quit waits for the last save once the windows are closed: its
-// retries, and the write they end in. A write that takes longer (a large
-// shared file) goes on after quit has its answer, the plug-in kept mapped.
-constexpr DWORD last_save_wait_ms = settings_last_save_ms + 100;
 
 // What the thread does, supplied by the lifecycle. Everything up to and
 // including close_windows runs without needing the loader lock, so that a quit

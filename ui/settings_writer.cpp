@@ -23,6 +23,11 @@ struct Handed {
 
 struct Writer {
   SRWLOCK lock;  // held only to copy what is handed, never across a profile call
+  // A new thread runs only once the loader lets it (a host may hold the loader
+  // lock, quitting from a DllMain): one that has not begun by the last save is
+  // called off, and the window thread makes the saves itself.
+  bool started;
+  bool called_off;
   HANDLE wake;   // something was handed over
   HANDLE done;   // the window thread's own: set once the last save is done
   HMODULE self;  // the writer's reference to the plug-in
@@ -66,8 +71,23 @@ void save_last(const SettingsSnapshot& last, int& gui_unsaved) {
   report_settings_lost();
 }
 
+// A writer called off before it began: it owns only itself.
+void end_unstarted(Writer* w) {
+  const HMODULE self = w->self;
+  CloseHandle(w->wake);
+  delete w;
+  FreeLibraryAndExitThread(self, 0);
+}
+
 DWORD WINAPI write_settings(void* context) {
   Writer* w = static_cast<Writer*>(context);
+  bool called_off;
+  {
+    Locked held(w);
+    w->started = true;
+    called_off = w->called_off;
+  }
+  if (called_off) end_unstarted(w);
   SettingsSnapshot unsaved = {};
   bool settings_unsaved = false;
   int gui_unsaved = -1;
@@ -183,11 +203,27 @@ void hand_over_show_as_stored() {
 }
 
 void hand_over_last_save(const SettingsSnapshot& snapshot) {
+  int gui = -1;
+  bool handed = true;
   hand_over([&](Handed& h) {
-    h.last = true;
-    h.last_save = snapshot;
+    if (writer->started) {
+      h.last = true;
+      h.last_save = snapshot;
+    } else {
+      writer->called_off = true;
+      gui = h.gui;
+      handed = false;
+    }
   });
   writer = nullptr;
+  if (handed) return;
+  // Called off: it will take nothing, so what it was handed is saved here, the
+  // last snapshot standing for any earlier one.
+  CloseHandle(writer_done);
+  writer_done = nullptr;
+  int gui_unsaved = -1;
+  if (gui >= 0) store_gui(gui, gui_unsaved);
+  save_last(snapshot, gui_unsaved);
 }
 
 bool last_save_done(DWORD limit_ms) {

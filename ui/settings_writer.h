@@ -42,6 +42,8 @@ void hand_over_gui(int shown);
 void hand_over_show_as_stored();
 // At destruction: what is pending, then this, retried for up to
 // settings_last_save_ms; what was still refused is reported, and the writer ends.
+// A writer the loader has not yet let begin is called off, and these saves are
+// made here, on the window thread.
 void hand_over_last_save(const SettingsSnapshot& snapshot);
 
 // On the window thread after the destruction: waits up to limit_ms for the

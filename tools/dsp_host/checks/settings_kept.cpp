@@ -131,7 +131,11 @@ bool session_in_second_host(ValidateContext& ctx, const KeptCase& c, const std::
     // Every save so far was refused; released, it is made again, and no quit
     // will come to make it instead.
     CloseHandle(lock);
-    wait_until([&] { return differences(beside, expected).empty(); }, bound_ms);
+    // The place is the save's last write: it is waited for too.
+    wait_until([&] {
+      return differences(beside, expected).empty() && stored(beside, "x") == placed.left &&
+             stored(beside, "y") == placed.top;
+    }, bound_ms);
   }
   if (c.ending == Ending::exit_without_quit) {
     host.send("exit");

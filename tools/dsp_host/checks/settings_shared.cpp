@@ -11,7 +11,6 @@
 #include "tools/dsp_host/check_tools/scratch_files.h"
 #include "tools/dsp_host/check_tools/screen_reader_driver.h"
 #include "tools/dsp_host/check_tools/stored_settings.h"
-#include "tools/dsp_host/checks/behaviour_row.h"
 #include "tools/dsp_host/checks/checks.h"
 #include "tools/dsp_host/player/plugin_instance.h"
 #include "ui/window_layout.h"
@@ -147,7 +146,7 @@ std::string other_sections(size_t size) {
   return text;
 }
 
-std::string quit_during_a_long_save(const SharedFiles& f) {
+std::string quit_right_after_a_change(const SharedFiles& f) {
   CreateDirectoryA(f.beside.c_str(), nullptr);  // nothing can be written beside the plug-in
   const std::string others = other_sections(8 << 20);
   write_file(f.per_user, others + start_values());
@@ -161,29 +160,33 @@ std::string quit_during_a_long_save(const SharedFiles& f) {
   const int positions[] = {20, 0, 100};
   if (!(main && set_slider(main, 1, positions[0]) && set_slider(main, 3, positions[2])))
     return "the window did not answer";
-  const DWORD quit_start = GetTickCount();
   plugin.quit();
-  const DWORD quit_took = GetTickCount() - quit_start;
-  // Init again at once: the window must show what that save writes.
+  // A host may end as soon as quit returns: by then the save is written, whole.
+  std::string wrong;
+  const auto check_stored = [&](const char* when) {
+    if (read_file(f.per_user).compare(0, others.size(), others) != 0)
+      wrong += std::string("; ") + when + ", other plug-ins' sections changed";
+    for (int i : {0, 2}) {
+      const int expected = positions[i] * 100 / slider_travel;
+      const char* key = slider_settings[i].key;
+      const int stored = static_cast<int>(GetPrivateProfileIntA(settings_section, key, -1, f.per_user.c_str()));
+      if (stored != expected) wrong += std::string("; ") + when + ", " + key + " " + std::to_string(stored);
+    }
+  };
+  check_stored("once quit returned");
+  // Init again at once: the window shows what that save wrote.
   plugin.start();
   plugin.pump();
   main = find_plugin_windows(plugin.parent).main;
   ReaderView view;
   const bool read = main && read_as_screen_reader(main, view);
   plugin.unload();
-  std::string wrong;
-  if (quit_took > prompt_limit_ms) wrong += "; quit took " + std::to_string(quit_took) + " ms";
   if (!read) wrong += "; the window of the next init could not be read";
   for (int i : {0, 2}) {
-    const int expected = positions[i] * 100 / slider_travel;
-    const char* key = slider_settings[i].key;
-    if (read && view.percent[i] != expected)
-      wrong += std::string("; the next init read ") + key + " " + std::to_string(view.percent[i]);
-    const int stored = static_cast<int>(GetPrivateProfileIntA(settings_section, key, -1, f.per_user.c_str()));
-    if (stored != expected) wrong += std::string("; ") + key + " stored " + std::to_string(stored);
+    if (read && view.percent[i] != positions[i] * 100 / slider_travel)
+      wrong += std::string("; the next init read ") + slider_settings[i].key + " " + std::to_string(view.percent[i]);
   }
-  if (read_file(f.per_user).compare(0, others.size(), others) != 0)
-    wrong += "; other plug-ins' sections changed";
+  check_stored("after the next init");
   return wrong.empty() ? "" : wrong.substr(2);
 }
 
@@ -198,8 +201,8 @@ const SharedCase shared_cases[] = {
     {"plugin.ini held by another program for a moment at quit", held_at_quit},
     {"per-user plugin.ini read-only", read_only_per_user},
     {"a portable install beside an installed one", portable_beside_installed},
-    {"quit while a save rewrites an 8 MiB shared per-user file, then init again at once",
-     quit_during_a_long_save},
+    {"quit right after a change to an 8 MiB shared per-user file, then init again at once",
+     quit_right_after_a_change},
 };
 
 }  // namespace
