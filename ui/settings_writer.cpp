@@ -58,19 +58,6 @@ void hand_over(Change change) {
 // "gui" as the user just set it, or one the file refused before.
 void store_gui(int shown, int& unsaved) { unsaved = write_setting("gui", shown) ? -1 : shown; }
 
-// The last save: what is left, retried for a moment while the file refuses;
-// what could still not be written is reported.
-void save_last(const SettingsSnapshot& last, int& gui_unsaved) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    const bool saved = save_snapshot(last);
-    if (gui_unsaved >= 0) store_gui(gui_unsaved, gui_unsaved);
-    if ((saved && gui_unsaved < 0) || GetTickCount() - start >= settings_last_save_ms) break;
-    Sleep(50);
-  }
-  report_settings_lost();
-}
-
 // A writer called off before it began: it owns only itself.
 void end_unstarted(Writer* w) {
   const HMODULE self = w->self;
@@ -155,6 +142,18 @@ bool save_snapshot(const SettingsSnapshot& snapshot) {
   }
   if (!save_setting(vbass_enable_key, snapshot.vbass_enable)) return false;
   return !snapshot.has_place || (save_setting("x", snapshot.x) && save_setting("y", snapshot.y));
+}
+
+void save_last(const SettingsSnapshot& last, int& gui_unsaved) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    const bool saved = save_snapshot(last);
+    if (gui_unsaved >= 0) store_gui(gui_unsaved, gui_unsaved);
+    if ((saved && gui_unsaved < 0) || GetTickCount() - start >= settings_last_save_ms) break;
+    Sleep(50);
+  }
+  report_settings_lost();
+  gui_unsaved = -1;
 }
 
 bool start_settings_writer(HWND window) {

@@ -26,6 +26,11 @@ struct SettingsSnapshot {
 // next try). On whichever thread owns the settings.
 bool save_snapshot(const SettingsSnapshot& snapshot);
 
+// The last save: what is left, retried for up to settings_last_save_ms while
+// the file refuses it, and a refused "gui" (-1: none) with it; what could still
+// not be written is reported. On whichever thread owns the settings.
+void save_last(const SettingsSnapshot& last, int& gui_unsaved);
+
 // On the window thread, once the window has read its settings: the writer
 // starts, holding the plug-in mapped until its last save is done. False when
 // no thread could be had: the saves stay on the window thread.

@@ -102,9 +102,5 @@ void save_settings_at_destruction() {
     return;
   }
   // A file held for a moment gets a few more tries; quit still answers soon.
-  const DWORD start = GetTickCount();
-  while (!(save_snapshot(last) & save_refused_gui()) && GetTickCount() - start < settings_last_save_ms)
-    Sleep(50);
-  report_settings_lost();
-  gui_unsaved = -1;
+  save_last(last, gui_unsaved);
 }
