@@ -11,43 +11,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/wine_bench_window.h"
 #include "host/dsp_records.h"
 
 namespace {
-
-double now_ms() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-void pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-// The plug-in's main window: of this process (the plug-in's own thread makes
-// it), visible, with a 202 x 259 client area.
-BOOL CALLBACK find_main(HWND window, LPARAM found) {
-  RECT client;
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process == GetCurrentProcessId() && IsWindowVisible(window) && GetClientRect(window, &client) &&
-      client.right == 202 &&
-      client.bottom == 259) {
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());

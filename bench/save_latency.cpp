@@ -11,48 +11,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/wine_bench_window.h"
 #include "host/dsp_records.h"
 #include "tools/dsp_host/instruments/per_user_folder.h"
 #include "ui/window_layout.h"
 
 namespace {
-
-double now_ms() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-// Delivers this thread's messages for ms: the plug-in's window is owned by
-// the host's, and its thread sends the host's thread messages.
-void pump_for(double ms) {
-  const double end = now_ms() + ms;
-  for (double left = ms; left > 0; left = end - now_ms()) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left) + 1, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-}
-
-BOOL CALLBACK find_main(HWND window, LPARAM found) {
-  RECT client;
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process == GetCurrentProcessId() && IsWindowVisible(window) && GetClientRect(window, &client) &&
-      client.right == main_window_width && client.bottom == main_window_height) {
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 // Other plug-ins' sections up to size bytes, then ours with every key.
 void write_shared_file(const std::string& path, long long size) {

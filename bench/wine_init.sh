@@ -11,11 +11,10 @@ runs=${2:-50}
 for file in "$bin/dsp_tesmar.dll" "$bin/init_timer.exe"; do
   [ -f "$file" ] || { echo "wine_init: $file is missing (build the win32 tree)" >&2; exit 1; }
 done
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A folder of its own, so the settings file the plug-in writes stays private.
+# Without DISPLAY, wine-run.sh starts a virtual desktop with a window manager
+# (without one, hiding a window costs Wine's X11 driver about 2 s at every quit).
 cp "$bin/dsp_tesmar.dll" "$bin/init_timer.exe" "$work/"
 "$root/cmake/wine-run.sh" "$work/init_timer.exe" "Z:${work//\//\\}\\dsp_tesmar.dll" "$runs"
