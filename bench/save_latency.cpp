@@ -55,35 +55,36 @@ bool same(const FILETIME& a, const FILETIME& b) {
 // Times the window's answer to WM_NULL every 10 ms until told to stop.
 struct Pinger {
   HWND window;
-  volatile LONG stop;
+  HANDLE stop;  // set: the pinging ends
   double longest_ms;
   int answers;
 };
 
 DWORD WINAPI ping(void* context) {
   Pinger& p = *static_cast<Pinger*>(context);
-  while (!p.stop) {
+  // The pace of the pings is the wait for the stop.
+  do {
     const double start = now_ms();
     DWORD_PTR result = 0;
     SendMessageTimeoutW(p.window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
     const double took = now_ms() - start;
     if (took > p.longest_ms) p.longest_ms = took;
     ++p.answers;
-    Sleep(10);
-  }
+  } while (WaitForSingleObject(p.stop, 10) == WAIT_TIMEOUT);
   return 0;
 }
 
 void start_pinger(Pinger& p, HANDLE& thread) {
-  p.stop = 0;
+  ResetEvent(p.stop);
   p.longest_ms = 0;
   p.answers = 0;
   thread = CreateThread(nullptr, 0, ping, &p, 0, nullptr);
 }
 
+// Ends the pinging, delivering this thread's messages until the pinger is gone.
 void stop_pinger(Pinger& p, HANDLE thread) {
-  InterlockedExchange(&p.stop, 1);
-  while (WaitForSingleObject(thread, 0) != WAIT_OBJECT_0) pump_for(10);
+  SetEvent(p.stop);
+  while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) pump();
   CloseHandle(thread);
 }
 
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
   }
 
   // The window at rest, then a slider moved and its save (a second later) made.
-  Pinger pinger = {main, 0, 0, 0};
+  Pinger pinger = {main, CreateEventW(nullptr, TRUE, FALSE, nullptr), 0, 0};
   HANDLE thread = nullptr;
   start_pinger(pinger, thread);
   pump_for(1500);
@@ -193,6 +194,7 @@ int main(int argc, char** argv) {
       pump_for(10);
   }
   const bool last_saved = !same(written_at(shared), before);
+  CloseHandle(pinger.stop);
 
   std::printf(
       "shared_file_mib %d\nidle_longest_answer_ms %.1f\nsave_longest_answer_ms %.1f\nanswers_timed %d\n"
